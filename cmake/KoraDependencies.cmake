@@ -1,0 +1,38 @@
+# Debian installs the Android logging library and BoringSSL for the host (and, with
+# multiarch, for armhf) under /usr/include/android and /usr/lib/<triplet>/android.
+
+if(ANDROID)
+  find_library(KORA_LIBLOG log REQUIRED)
+  find_library(KORA_LIBCRYPTO crypto REQUIRED)
+  set(KORA_ANDROID_INCLUDE_DIR "")
+else()
+  if(NOT CMAKE_LIBRARY_ARCHITECTURE)
+    message(FATAL_ERROR "The compiler reports no library architecture; cannot find "
+                        "/usr/lib/<triplet>/android.")
+  endif()
+  set(KORA_ANDROID_LIB_DIR "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/android")
+  find_path(KORA_ANDROID_INCLUDE_DIR android/log.h PATHS /usr/include/android
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  find_library(KORA_LIBLOG NAMES log PATHS "${KORA_ANDROID_LIB_DIR}"
+               NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  find_library(KORA_LIBCRYPTO NAMES crypto PATHS "${KORA_ANDROID_LIB_DIR}"
+               NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT KORA_ANDROID_INCLUDE_DIR OR NOT KORA_LIBLOG OR NOT KORA_LIBCRYPTO)
+    message(FATAL_ERROR "android-liblog-dev and android-libboringssl-dev are needed for "
+                        "${CMAKE_LIBRARY_ARCHITECTURE} (looked in ${KORA_ANDROID_LIB_DIR}); "
+                        "scripts/setup.sh installs them.")
+  endif()
+  if(NOT EXISTS "${KORA_ANDROID_INCLUDE_DIR}/openssl/evp.h")
+    message(FATAL_ERROR "BoringSSL headers missing from ${KORA_ANDROID_INCLUDE_DIR}.")
+  endif()
+endif()
+
+add_library(Kora::log UNKNOWN IMPORTED)
+set_target_properties(Kora::log PROPERTIES IMPORTED_LOCATION "${KORA_LIBLOG}")
+add_library(Kora::crypto UNKNOWN IMPORTED)
+set_target_properties(Kora::crypto PROPERTIES IMPORTED_LOCATION "${KORA_LIBCRYPTO}")
+if(KORA_ANDROID_INCLUDE_DIR)
+  set_target_properties(Kora::log Kora::crypto PROPERTIES
+                        INTERFACE_INCLUDE_DIRECTORIES "${KORA_ANDROID_INCLUDE_DIR}"
+                        INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${KORA_ANDROID_INCLUDE_DIR}")
+endif()

@@ -1,0 +1,34 @@
+#ifndef KORA_KORA_DL_INTERFACE_H_
+#define KORA_KORA_DL_INTERFACE_H_
+
+#include <string>
+
+#include "kora/adapter_interface.h"
+#include "kora/kora_export.h"
+
+namespace kora {
+
+class AdapterTrainInterface;
+
+// Loader record of one adapter: the wrapper library's handle and its resolved entry
+// points. The inference half serves the backend adapters, the training half the
+// training adapter. A plain record without a constructor: its owner zeroes it.
+struct KORA_EXPORT KoraDlInterface {
+  AdapterInterface* (*createInstanceFn)();
+  void (*destroyInstanceFn)(AdapterInterface*);
+  void* wrapperHandle;
+  AdapterTrainInterface* (*createTrainInstanceFn)();
+  void (*destroyTrainInstanceFn)(AdapterTrainInterface*);
+  void* trainHandle;
+
+  // Loads the inference wrapper library and resolves createInstance and
+  // destroyInstance; 0 on success, else 1 (with the loader's text in the log).
+  int CreateHandle(std::string library);
+  AdapterInterface* CreateInstance();
+  // Releases the instance through destroyInstance and closes the library.
+  void DestroyInstance(AdapterInterface* instance);
+};
+
+}  // namespace kora
+
+#endif  // KORA_KORA_DL_INTERFACE_H_

@@ -1,0 +1,53 @@
+#include "kora/kora_dl_interface.h"
+
+#include "adapters/loader.h"
+#include "common/log.h"
+
+namespace kora {
+
+int KoraDlInterface::CreateHandle(std::string library) {
+  const loader::Opened opened = loader::Open(library.c_str(), loader::kWrapperFlags);
+  wrapperHandle = opened.handle;
+  if (opened.error != nullptr) {
+    LogError("%s: dlopen error %s", "CreateHandle", opened.error);
+    return 1;
+  }
+
+  const loader::Resolved create = loader::Resolve(wrapperHandle, "createInstance");
+  createInstanceFn = reinterpret_cast<AdapterInterface* (*)()>(create.address);
+  if (create.error != nullptr) {
+    LogError("%s: dlsym error %s", "CreateHandle", create.error);
+    loader::Close(wrapperHandle);
+    return 1;
+  }
+
+  const loader::Resolved destroy = loader::Resolve(wrapperHandle, "destroyInstance");
+  destroyInstanceFn = reinterpret_cast<void (*)(AdapterInterface*)>(destroy.address);
+  if (destroy.error != nullptr) {
+    LogError("%s: dlsym error %s", "CreateHandle", destroy.error);
+    loader::Close(wrapperHandle);
+    return 1;
+  }
+  return 0;
+}
+
+// An entry point may resolve to a null address and still count as found; calling
+// through it would crash, so a null entry point makes no instance.
+AdapterInterface* KoraDlInterface::CreateInstance() {
+  return createInstanceFn != nullptr ? createInstanceFn() : nullptr;
+}
+
+void KoraDlInterface::DestroyInstance(AdapterInterface* instance) {
+  if (destroyInstanceFn != nullptr) {
+    destroyInstanceFn(instance);
+  }
+  if (wrapperHandle == nullptr) {
+    return;
+  }
+  const loader::Closed closed = loader::Close(wrapperHandle);
+  if (closed.result != 0) {
+    LogError("%s: dlclose error %s", "DestroyInstance", loader::Text(closed.error));
+  }
+}
+
+}  // namespace kora

@@ -1,0 +1,155 @@
+#include "kora/kora_decrypt.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/clock.h"
+#include "common/log.h"
+#include "kora/kora_file_utils.h"
+
+namespace kora {
+
+const char kora_enc_version[32] = "KORA_encryption_v0.19\n";
+int marksize = 0;
+
+namespace {
+
+struct FreeDeleter {
+  void operator()(unsigned char* p) const { free(p); }
+};
+using Bytes = std::unique_ptr<unsigned char, FreeDeleter>;
+
+Bytes ZeroFilled(size_t size) { return Bytes(static_cast<unsigned char*>(calloc(size, 1))); }
+
+struct Plaintext {
+  Bytes bytes;
+  uint32_t length = 0;
+};
+
+// Decrypts one container held in memory: skips the tag when the source begins with
+// it and decrypts the rest into a new zero-filled buffer one byte longer than the
+// source. An empty result means failure.
+Plaintext DecryptContainer(unsigned char* source, size_t size) {
+  Plaintext plain;
+  plain.bytes = ZeroFilled(size + 1);
+  if (!plain.bytes) {
+    return plain;
+  }
+  marksize = static_cast<int>(strlen(kora_enc_version));
+  const size_t tag = static_cast<size_t>(marksize);
+  const bool tagged = size >= tag && checkEncryptedmetadata(source);
+  unsigned char* ciphertext = tagged ? source + tag : source;
+  const size_t ciphertextSize = tagged ? size - tag : size;
+  if (ciphertextSize > static_cast<size_t>(INT_MAX)) {
+    plain.bytes.reset();
+    return plain;
+  }
+
+  const uint32_t start = clock::WallMicros();
+  const int length = aes_cbc_decrypt(
+      ciphertext, static_cast<int>(ciphertextSize),
+      reinterpret_cast<unsigned char*>(const_cast<char*>(aes_key_new)),
+      reinterpret_cast<unsigned char*>(const_cast<char*>(iv_value_new)), plain.bytes.get());
+  const uint32_t end = clock::WallMicros();
+  LogInfo("Read & Decryption time taken : %.3f ms\n", clock::WallElapsedMs(start, end));
+
+  if (length < 0) {
+    plain.bytes.reset();
+    return plain;
+  }
+  // The cipher leaves the padding bytes behind the plaintext; clear them so that the
+  // plaintext is followed by zeros only.
+  memset(plain.bytes.get() + length, 0, size + 1 - static_cast<size_t>(length));
+  plain.length = static_cast<uint32_t>(length);
+  return plain;
+}
+
+// Source of the byte-list and file roads: a copy of the byte list, else the file
+// read whole. Null when there is no data to decrypt.
+Bytes LoadSource(const KoraOptionsV1& input, size_t* size) {
+  if (!input.modelBuffer.empty()) {
+    Bytes copy = ZeroFilled(input.modelBuffer.size() + 1);
+    if (copy) {
+      memcpy(copy.get(), input.modelBuffer.data(), input.modelBuffer.size());
+      *size = input.modelBuffer.size();
+    }
+    return copy;
+  }
+  std::string path = input.modelPath;
+  unsigned char* data = nullptr;
+  uint32_t length = 0;
+  read_from_file(path.data(), data, &length);
+  *size = length;
+  return Bytes(data);
+}
+
+void DecryptIntoList(const KoraOptionsV1& input, std::vector<uint8_t>& output) {
+  size_t size = 0;
+  Bytes source = LoadSource(input, &size);
+  Plaintext plain;
+  if (source) {
+    plain = DecryptContainer(source.get(), size);
+  }
+  if (!plain.bytes) {
+    output.clear();
+    return;
+  }
+  output.assign(plain.bytes.get(), plain.bytes.get() + plain.length);
+}
+
+}  // namespace
+
+void Decrypt_util(const KoraOptionsV2& input, KoraOptionsV2& output) {
+  if (input.modelBufferPtr == nullptr) {
+    DecryptIntoList(input, output.modelBuffer);
+    return;
+  }
+  // The caller's buffer is read in place and the plaintext buffer handed over.
+  Plaintext plain = DecryptContainer(input.modelBufferPtr, input.modelBufferSize);
+  output.modelBufferSize = plain.bytes ? plain.length : 0;
+  output.modelBufferPtr = plain.bytes.release();
+}
+
+void Decrypt_util(const KoraOptionsV1& input, KoraOptionsV1& output) {
+  DecryptIntoList(input, output.modelBuffer);
+}
+
+int aes_cbc_decrypt(unsigned char* ciphertext, int ciphertext_len, unsigned char* key,
+                    unsigned char* iv, unsigned char* plaintext) {
+  ERR_load_crypto_strings();
+  OpenSSL_add_all_algorithms();
+
+  EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+  int length = 0;
+  int finalLength = 0;
+  const bool ok = context != nullptr &&
+                  EVP_DecryptInit_ex(context, EVP_aes_256_cbc(), nullptr, key, iv) == 1 &&
+                  EVP_DecryptUpdate(context, plaintext, &length, ciphertext, ciphertext_len) == 1 &&
+                  EVP_DecryptFinal_ex(context, plaintext + length, &finalLength) == 1;
+  if (!ok) {
+    handleErrors();
+  }
+  EVP_CIPHER_CTX_free(context);
+  return ok ? length + finalLength : -1;
+}
+
+void handleErrors() { ERR_print_errors_fp(stderr); }
+
+bool checkEncryptedmetadata(unsigned char* bytes) {
+  marksize = static_cast<int>(strlen(kora_enc_version));
+  for (int i = 0; i < marksize; ++i) {
+    if (bytes[i] != static_cast<unsigned char>(kora_enc_version[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace kora

@@ -1,0 +1,54 @@
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kora/kora_file_utils.h"
+
+long fsize(FILE* stream) {
+  const long position = ftell(stream);
+  if (fseek(stream, 0, SEEK_END) != 0) {
+    puts("fseek error ");
+    return 0;
+  }
+  const long size = ftell(stream);
+  if (fseek(stream, position, SEEK_SET) != 0) {
+    puts("fseek error ");
+    return 0;
+  }
+  return size;
+}
+
+void read_from_file(char* path, unsigned char*& buffer, uint32_t* length) {
+  FILE* file = fopen(path, "rb");
+  if (file == nullptr) {
+    printf("unable to read file %s\n", path);
+    return;
+  }
+  const long size = fsize(file);
+  if (size == -1) {
+    fclose(file);
+    return;
+  }
+  // The length is 32-bit: a file it cannot describe is refused like a buffer that
+  // cannot be allocated, rather than reported with a truncated size.
+  if (static_cast<unsigned long>(size) >= UINT32_MAX) {
+    buffer = nullptr;
+    fclose(file);
+    *length = 0;
+    return;
+  }
+  buffer = static_cast<unsigned char*>(calloc(static_cast<size_t>(size) + 1, 1));
+  if (buffer == nullptr) {
+    fclose(file);
+    *length = 0;
+    return;
+  }
+  if (fread(buffer, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
+    printf("fread error %s\n", path);
+    fclose(file);
+    *length = 0;
+    return;
+  }
+  *length = static_cast<uint32_t>(size);
+  fclose(file);
+}

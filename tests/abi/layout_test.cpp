@@ -1,0 +1,100 @@
+// The virtual slot order of the interfaces that cross library boundaries. A wrapper
+// library or HAL library built against these declarations calls them by slot.
+
+#include <gtest/gtest.h>
+
+#include "kora/adapter_interface.h"
+#include "kora/kora_session.h"
+#include "vtable_slot.h"
+
+namespace kora_test {
+namespace {
+
+using kora::AdapterInterface;
+using kora::DataBuffer;
+using kora::KoraOptions;
+using kora::KoraOptionsV1;
+using kora::KoraOptionsV2;
+
+TEST(AbiLayout, AdapterInterfaceSlotsFollowDeclarationOrder) {
+  // Slots 0 and 1: complete and deleting destructor.
+  EXPECT_EQ(VtableSlot(static_cast<int (AdapterInterface::*)(const KoraOptions&)>(
+                &AdapterInterface::Open)),
+            2);
+  EXPECT_EQ(VtableSlot(static_cast<int (AdapterInterface::*)(const KoraOptionsV1&)>(
+                &AdapterInterface::Open)),
+            3);
+  EXPECT_EQ(VtableSlot(static_cast<int (AdapterInterface::*)(const KoraOptionsV2&)>(
+                &AdapterInterface::Open)),
+            4);
+  EXPECT_EQ(VtableSlot(&AdapterInterface::Execute), 5);
+  EXPECT_EQ(VtableSlot(&AdapterInterface::Close), 6);
+  EXPECT_EQ(VtableSlot(&AdapterInterface::GetModelInputShape), 7);
+}
+
+TEST(AbiLayout, SessionChainAddsEachOpenAfterTheRootOperations) {
+  using kora::KoraSession;
+  using kora::KoraSessionV1;
+  using kora::KoraSessionV2;
+  EXPECT_EQ(VtableSlot(static_cast<int (KoraSession::*)(const KoraOptions&)>(&KoraSession::Open)),
+            2);
+  EXPECT_EQ(VtableSlot(&KoraSession::Execute), 3);
+  EXPECT_EQ(VtableSlot(&KoraSession::Close), 4);
+  EXPECT_EQ(VtableSlot(&KoraSession::GetModelInputShape), 5);
+  EXPECT_EQ(
+      VtableSlot(static_cast<int (KoraSessionV1::*)(const KoraOptionsV1&)>(&KoraSessionV1::Open)),
+      6);
+  EXPECT_EQ(
+      VtableSlot(static_cast<int (KoraSessionV2::*)(const KoraOptionsV2&)>(&KoraSessionV2::Open)),
+      7);
+}
+
+TEST(AbiLayout, OptionsRecordsStartWithTheirDefaults) {
+  const KoraOptionsV2 options;
+  EXPECT_EQ(options.computeUnit, kora::ComputeUnit::MAX_ENUM);
+  EXPECT_EQ(options.execType, kora::ExecType::MAX_ENUM);
+  EXPECT_EQ(options.modelType, kora::ModelType::MAX_ENUM);
+  EXPECT_TRUE(options.inputNames.empty() && options.outputNames.empty());
+  EXPECT_TRUE(options.scale.empty() && options.mean.empty() && options.stddev.empty());
+  EXPECT_TRUE(options.prototxt.empty() && options.modelPath.empty());
+  EXPECT_EQ(options.cpuThreadCount, 1);
+  EXPECT_FALSE(options.allowReshape);
+  EXPECT_TRUE(options.modelBuffer.empty());
+  EXPECT_FALSE(options.encrypted);
+  EXPECT_EQ(options.gpuCacheBuffer, nullptr);
+  EXPECT_EQ(options.modelFlag, kora::AddOptions::MAXENUM);
+  EXPECT_TRUE(options.modelName.empty() && options.inputShape.empty());
+  EXPECT_EQ(options.mode, kora::MODE::MAXENUM);
+  EXPECT_EQ(options.dvfs, kora::Dvfs::MAXENUM);
+  EXPECT_EQ(options.cacheSize, 0u);
+  EXPECT_EQ(options.modelBufferPtr, nullptr);
+  EXPECT_EQ(options.modelBufferSize, 0u);
+}
+
+TEST(AbiLayout, OptionsCopiesAreDeepExceptForTheCallerPointers) {
+  char cache[4];
+  uint8_t model[4];
+  KoraOptionsV2 original;
+  original.inputNames = {"in"};
+  original.inputShape = {{1, 2}, {3}};
+  original.modelBuffer = {1, 2, 3};
+  original.gpuCacheBuffer = cache;
+  original.modelBufferPtr = model;
+
+  KoraOptionsV2 copy = original;
+  copy.inputNames[0] = "changed";
+  copy.inputShape[0][0] = 9;
+  copy.modelBuffer[0] = 9;
+  EXPECT_EQ(original.inputNames[0], "in");
+  EXPECT_EQ(original.inputShape[0][0], 1);
+  EXPECT_EQ(original.modelBuffer[0], 1);
+  EXPECT_EQ(copy.gpuCacheBuffer, cache);
+  EXPECT_EQ(copy.modelBufferPtr, model);
+
+  KoraOptionsV2& self = copy;
+  copy = self;
+  EXPECT_EQ(copy.inputShape, (std::vector<std::vector<int32_t>>{{9, 2}, {3}}));
+}
+
+}  // namespace
+}  // namespace kora_test

@@ -1,0 +1,113 @@
+// The whole-file reader and fsize.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "kora/kora_file_utils.h"
+#include "kora_test.h"
+#include "output_capture.h"
+
+namespace kora_test {
+namespace {
+
+std::string WriteScratch(const std::string& name, const std::string& contents) {
+  const std::string path = ScratchPath(name);
+  std::ofstream(path, std::ios::binary) << contents;
+  return path;
+}
+
+struct ReadResult {
+  unsigned char* buffer;
+  uint32_t length;
+  std::string output;
+};
+
+ReadResult Read(std::string path, unsigned char* initialBuffer = nullptr,
+                uint32_t initialLength = 0) {
+  ReadResult result{initialBuffer, initialLength, ""};
+  OutputCapture out(stdout);
+  read_from_file(path.data(), result.buffer, &result.length);
+  result.output = out.Text();
+  return result;
+}
+
+TEST(ReadFromFile, ReadsTheWholeFileIntoAZeroTerminatedBuffer) {
+  const std::string contents("model\0bytes", 11);
+  ReadResult read = Read(WriteScratch("model.bin", contents));
+  ASSERT_NE(read.buffer, nullptr);
+  EXPECT_EQ(read.length, 11u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(read.buffer), read.length), contents);
+  EXPECT_EQ(read.buffer[11], 0);
+  EXPECT_TRUE(read.output.empty());
+  free(read.buffer);
+}
+
+TEST(ReadFromFile, EmptyFileGivesAOneByteZeroBuffer) {
+  ReadResult read = Read(WriteScratch("empty.bin", ""), nullptr, 99);
+  ASSERT_NE(read.buffer, nullptr);
+  EXPECT_EQ(read.buffer[0], 0);
+  EXPECT_EQ(read.length, 0u);
+  free(read.buffer);
+}
+
+TEST(ReadFromFile, MissingFilePrintsOneLineAndLeavesBothResultsAlone) {
+  unsigned char sentinel = 7;
+  const std::string path = ScratchPath("absent.bin");
+  ReadResult read = Read(path, &sentinel, 42);
+  EXPECT_EQ(read.buffer, &sentinel);
+  EXPECT_EQ(read.length, 42u);
+  EXPECT_EQ(read.output, "unable to read file " + path + "\n");
+}
+
+TEST(ReadFromFile, UnseekableFileIsTakenAsEmpty) {
+  // A pipe opened by its /proc/self/fd path refuses every seek.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "data", 4), 4);
+  close(fds[1]);
+  ReadResult read = Read("/proc/self/fd/" + std::to_string(fds[0]), nullptr, 5);
+  close(fds[0]);
+  EXPECT_EQ(read.output, "fseek error \n");
+  ASSERT_NE(read.buffer, nullptr);
+  EXPECT_EQ(read.buffer[0], 0);
+  EXPECT_EQ(read.length, 0u);
+  free(read.buffer);
+}
+
+TEST(ReadFromFile, ShortReadReportsLengthZeroAndKeepsTheBuffer) {
+  // sysfs attributes announce a page but hold a few bytes.
+  const char* path = "/sys/devices/system/cpu/online";
+  if (access(path, R_OK) != 0) {
+    GTEST_SKIP() << "no sysfs here";
+  }
+  ReadResult read = Read(path, nullptr, 5);
+  EXPECT_EQ(read.output, std::string("fread error ") + path + "\n");
+  EXPECT_NE(read.buffer, nullptr);
+  EXPECT_EQ(read.length, 0u);
+  free(read.buffer);
+}
+
+TEST(Fsize, ReportsTheSizeAndLeavesThePositionWhereItWas) {
+  FILE* file = fopen(WriteScratch("sized.bin", "0123456789").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(fseek(file, 3, SEEK_SET), 0);
+  EXPECT_EQ(fsize(file), 10);
+  EXPECT_EQ(ftell(file), 3);
+  fclose(file);
+}
+
+TEST(Fsize, UnseekableStreamPrintsTheSeekErrorAndGivesZero) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FILE* stream = fdopen(fds[0], "rb");
+  OutputCapture out(stdout);
+  EXPECT_EQ(fsize(stream), 0);
+  EXPECT_EQ(out.Text(), "fseek error \n");
+  fclose(stream);
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace kora_test

@@ -1,0 +1,315 @@
+// The session's open sequence: session naming, refusals, adapter failures, the
+// widening of the older options records and decryption of encrypted models.
+
+#include <fstream>
+
+#include "kora/kora_session.h"
+#include "kora_test.h"
+#include "model_crypto.h"
+
+namespace kora_test {
+namespace {
+
+using kora::ComputeUnit;
+using kora::ModelType;
+using ::testing::ElementsAre;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
+
+constexpr char kCaffe[] = "libkora_caffe_wrapper.so";
+
+class SessionOpenTest : public KoraTest {
+ protected:
+  void SetUp() override {
+    TestDevice::InstallLibrary(kCaffe);
+    session = static_cast<kora::KoraSessionV2*>(CreateKoraSession());
+    log.Clear();
+  }
+  void TearDown() override { DestroyKoraSession(session); }
+
+  static kora::KoraOptionsV2 CaffeOnCpu() {
+    kora::KoraOptionsV2 options;
+    options.modelType = ModelType::CAFFE;
+    options.computeUnit = ComputeUnit::CPU;
+    options.execType = kora::ExecType::FLOAT32;
+    return options;
+  }
+  // The session name, as the open-time line reports it.
+  std::string NameInOpenLine() const {
+    const std::string& line = log.Lines().back().text;
+    const std::string prefix = "KORA v2020.06.18 (32-bit): ";
+    const size_t end = line.find(", Type:");
+    return line.substr(prefix.size(), end - prefix.size());
+  }
+  const standin::BackendRecord& vendor() { return standin::Record(kCaffe); }
+
+  kora::KoraSessionV2* session = nullptr;
+};
+
+struct NamingCase {
+  const char* prototxt;
+  const char* modelPath;
+  const char* name;
+};
+
+class SessionNamingTest : public SessionOpenTest,
+                          public ::testing::WithParamInterface<NamingCase> {};
+
+TEST_P(SessionNamingTest, NamesTheSessionAfterTheModelFile) {
+  kora::KoraOptionsV2 options = CaffeOnCpu();
+  options.prototxt = GetParam().prototxt;
+  options.modelPath = GetParam().modelPath;
+  ASSERT_EQ(session->Open(options), 0);
+  EXPECT_EQ(NameInOpenLine(), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SessionNamingTest,
+    ::testing::Values(NamingCase{"/data/m/net.prototxt", "/data/m/net.caffemodel",
+                                 "net.caffemodel"},
+                      NamingCase{"/data/m/net.prototxt", "", "net.prototxt"},
+                      NamingCase{"", "C:\\models\\win\\net.caffemodel", "net.caffemodel"},
+                      NamingCase{"", "dir\\sub/mixed\\last.bin", "last.bin"},
+                      NamingCase{"", "plain.caffemodel", "plain.caffemodel"},
+                      NamingCase{"/data/m/net.prototxt", "/data/m/", ""}, NamingCase{"", "", ""}));
+
+TEST_F(SessionOpenTest, NameStaysWhenTheNextOpenGivesNoPath) {
+  kora::KoraOptionsV2 named = CaffeOnCpu();
+  named.modelPath = "/data/first.caffemodel";
+  ASSERT_EQ(session->Open(named), 0);
+  ASSERT_EQ(session->Close(), 0);
+  ASSERT_EQ(session->Open(CaffeOnCpu()), 0);
+  EXPECT_EQ(NameInOpenLine(), "first.caffemodel");
+}
+
+TEST_F(SessionOpenTest, SecondOpenIsRefusedAndTheFirstAdapterKeepsRunning) {
+  kora::KoraOptionsV2 first = CaffeOnCpu();
+  first.modelPath = "/data/first.caffemodel";
+  ASSERT_EQ(session->Open(first), 0);
+  log.Clear();
+
+  kora::KoraOptionsV2 second = first;
+  second.modelType = ModelType::TENSORFLOW;
+  second.modelPath = "/data/second.pb";
+  EXPECT_EQ(session->Open(second), 1);
+  EXPECT_THAT(log.Lines(), ElementsAre(Info("KORA v2020.06.18 (32-bit)"),
+                                       Error("Helper_Open: Instance already exists\n")));
+  EXPECT_EQ(vendor().opens, 1);
+
+  log.Clear();
+  ASSERT_EQ(session->Close(), 0);
+  EXPECT_THAT(log.Lines().back().text, StartsWith("first.caffemodel Session Close time taken"));
+  EXPECT_EQ(vendor().instancesDestroyed, 1);
+}
+
+TEST_F(SessionOpenTest, PairWithoutAnAdapterFails) {
+  kora::KoraOptionsV2 options;
+  options.modelType = ModelType::ZEL;
+  options.computeUnit = ComputeUnit::CPU;
+  EXPECT_EQ(session->Open(options), 1);
+  EXPECT_THAT(log.Lines(), ElementsAre(Info("KORA v2020.06.18 (32-bit)"),
+                                       Error("Failed to create adapter class instance of 5\n")));
+}
+
+TEST_F(SessionOpenTest, PairWithoutAnAdapterStillDecryptsFirst) {
+  std::vector<uint8_t> container = EncryptModel(Bytes("weights"), true);
+  kora::KoraOptionsV2 options;
+  options.modelType = ModelType::ZEL;
+  options.computeUnit = ComputeUnit::CPU;
+  options.encrypted = true;
+  options.modelBufferPtr = container.data();
+  options.modelBufferSize = static_cast<uint32_t>(container.size());
+  EXPECT_EQ(session->Open(options), 1);
+  ASSERT_EQ(log.Lines().size(), 3u);
+  EXPECT_THAT(log.Lines()[1].text, StartsWith("Read & Decryption time taken : "));
+  EXPECT_EQ(log.Lines()[2], Error("Failed to create adapter class instance of 5\n"));
+  EXPECT_EQ(container, EncryptModel(Bytes("weights"), true));
+}
+
+TEST_F(SessionOpenTest, FailedAdapterOpenClosesTheSessionAndReportsOne) {
+  standin::Script(kCaffe).openResult = 7;
+  kora::KoraOptionsV2 options = CaffeOnCpu();
+  options.modelPath = "/data/net.caffemodel";
+  EXPECT_EQ(session->Open(options), 1);
+  ASSERT_EQ(log.Lines().size(), 3u);
+  EXPECT_EQ(log.Lines()[1],
+            Error("Adapter Open failed, Call close API to release the resources \n"));
+  EXPECT_THAT(log.Lines()[2].text, StartsWith("net.caffemodel Session Close time taken : "));
+  EXPECT_EQ(vendor().instancesDestroyed, 1);
+  EXPECT_FALSE(TestDevice::IsLoaded(kCaffe));
+
+  log.Clear();
+  EXPECT_EQ(session->Close(), 1);
+  EXPECT_THAT(log.Lines(),
+              ElementsAre(Error("adapter class instance doesn't exist/Already closed\n")));
+
+  standin::Script(kCaffe).openResult = 0;
+  EXPECT_EQ(session->Open(options), 0);
+}
+
+TEST_F(SessionOpenTest, FailedAdapterOpenWhoseCloseFailsLeavesTheSessionOpen) {
+  standin::Script(kCaffe).openResult = 7;
+  standin::Script(kCaffe).closeResult = 4;
+  EXPECT_EQ(session->Open(CaffeOnCpu()), 1);
+  EXPECT_EQ(log.Lines().back(), Error("Failed to close adapterClassPtr\n"));
+  EXPECT_EQ(session->Open(CaffeOnCpu()), 1);
+  EXPECT_EQ(log.Lines().back(), Error("Helper_Open: Instance already exists\n"));
+  standin::Script(kCaffe).closeResult = 0;
+  EXPECT_EQ(session->Close(), 0);
+}
+
+TEST_F(SessionOpenTest, AdapterReceivesAWorkingCopyOfTheV2Record) {
+  char cache[16];
+  kora::KoraOptionsV2 options = CaffeOnCpu();
+  options.inputNames = {"data"};
+  options.outputNames = {"prob"};
+  options.scale = {0.5f};
+  options.prototxt = "/data/net.prototxt";
+  options.modelPath = "/data/net.caffemodel";
+  options.cpuThreadCount = 4;
+  options.allowReshape = true;
+  options.gpuCacheBuffer = cache;
+  options.modelName = "net";
+  options.inputShape = {{1, 3, 8, 8}};
+  options.mode = kora::MODE::RELEASE;
+  options.cacheSize = 16;
+  ASSERT_EQ(session->Open(options), 0);
+
+  EXPECT_NE(vendor().lastOptionsAddress, &options);
+  EXPECT_EQ(vendor().lastOverload, standin::OpenOverload::kOptionsV2);
+  const kora::KoraOptionsV2& seen = vendor().lastOptions;
+  EXPECT_EQ(seen.inputNames, options.inputNames);
+  EXPECT_EQ(seen.outputNames, options.outputNames);
+  EXPECT_EQ(seen.scale, options.scale);
+  EXPECT_EQ(seen.prototxt, options.prototxt);
+  EXPECT_EQ(seen.modelPath, options.modelPath);
+  EXPECT_EQ(seen.cpuThreadCount, 4);
+  EXPECT_TRUE(seen.allowReshape);
+  EXPECT_EQ(seen.gpuCacheBuffer, cache);
+  EXPECT_EQ(seen.modelName, "net");
+  EXPECT_EQ(seen.inputShape, options.inputShape);
+  EXPECT_EQ(seen.mode, kora::MODE::RELEASE);
+  EXPECT_EQ(seen.cacheSize, 16u);
+}
+
+TEST_F(SessionOpenTest, V1OpenDropsTheGpuCacheBufferAndKeepsTheModelBytes) {
+  char cache[16];
+  kora::KoraOptionsV1 options;
+  static_cast<kora::KoraOptions&>(options) = CaffeOnCpu();
+  options.modelPath = "/data/net.caffemodel";
+  options.modelBuffer = {1, 2, 3};
+  options.gpuCacheBuffer = cache;
+  ASSERT_EQ(session->Open(options), 0);
+  const kora::KoraOptionsV2& seen = vendor().lastOptions;
+  EXPECT_EQ(vendor().lastOverload, standin::OpenOverload::kOptionsV2);
+  EXPECT_EQ(seen.gpuCacheBuffer, nullptr);
+  EXPECT_EQ(seen.modelBuffer, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(seen.modelPath, "/data/net.caffemodel");
+  EXPECT_EQ(seen.modelFlag, kora::AddOptions::MAXENUM);
+  EXPECT_EQ(seen.dvfs, kora::Dvfs::MAXENUM);
+}
+
+TEST_F(SessionOpenTest, V0OpenCopiesTheFirstTwelveFields) {
+  kora::KoraOptions options = CaffeOnCpu();
+  options.inputNames = {"a", "b"};
+  options.mean = {1.0f, 2.0f};
+  options.stddev = {3.0f};
+  options.cpuThreadCount = 2;
+  ASSERT_EQ(session->Open(options), 0);
+  const kora::KoraOptionsV2& seen = vendor().lastOptions;
+  EXPECT_EQ(seen.inputNames, options.inputNames);
+  EXPECT_EQ(seen.mean, options.mean);
+  EXPECT_EQ(seen.stddev, options.stddev);
+  EXPECT_EQ(seen.cpuThreadCount, 2);
+  EXPECT_TRUE(seen.modelBuffer.empty());
+  EXPECT_FALSE(seen.encrypted);
+}
+
+// Encrypted models reach the backend decrypted.
+
+const std::vector<uint8_t> kPlainModel = Bytes("layer { name: \"conv1\" } weights...");
+
+TEST_F(SessionOpenTest, EncryptedCallerBufferReachesTheBackendAsPlaintextBuffer) {
+  std::vector<uint8_t> container = EncryptModel(kPlainModel, true);
+  const std::vector<uint8_t> original = container;
+  kora::KoraOptionsV2 options = CaffeOnCpu();
+  options.encrypted = true;
+  options.modelBufferPtr = container.data();
+  options.modelBufferSize = static_cast<uint32_t>(container.size());
+  ASSERT_EQ(session->Open(options), 0);
+
+  const kora::KoraOptionsV2& seen = vendor().lastOptions;
+  EXPECT_FALSE(seen.encrypted);
+  EXPECT_NE(seen.modelBufferPtr, container.data());
+  EXPECT_EQ(seen.modelBufferSize, kPlainModel.size());
+  EXPECT_EQ(vendor().lastModelBufferPtrBytes, kPlainModel);
+  EXPECT_EQ(container, original);
+  EXPECT_TRUE(options.encrypted);
+  ASSERT_EQ(log.Lines().size(), 3u);
+  EXPECT_THAT(log.Lines()[1].text, StartsWith("Read & Decryption time taken : "));
+}
+
+TEST_F(SessionOpenTest, EncryptedBytesReachTheBackendAsPlaintextBytes) {
+  kora::KoraOptionsV2 options = CaffeOnCpu();
+  options.encrypted = true;
+  options.modelBuffer = EncryptModel(kPlainModel, false);
+  ASSERT_EQ(session->Open(options), 0);
+  const kora::KoraOptionsV2& seen = vendor().lastOptions;
+  EXPECT_FALSE(seen.encrypted);
+  EXPECT_EQ(seen.modelBuffer, kPlainModel);
+  EXPECT_EQ(seen.modelBufferPtr, nullptr);
+}
+
+TEST_F(SessionOpenTest, EncryptedFileReachesTheBackendAsPlaintextBytes) {
+  const std::string path = ScratchPath("net.caffemodel");
+  const std::vector<uint8_t> container = EncryptModel(kPlainModel, true);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(container.data()),
+             static_cast<std::streamsize>(container.size()));
+  kora::KoraOptionsV2 options = CaffeOnCpu();
+  options.encrypted = true;
+  options.modelPath = path;
+  ASSERT_EQ(session->Open(options), 0);
+  const kora::KoraOptionsV2& seen = vendor().lastOptions;
+  EXPECT_FALSE(seen.encrypted);
+  EXPECT_EQ(seen.modelBuffer, kPlainModel);
+  EXPECT_EQ(seen.modelPath, path);
+  EXPECT_EQ(seen.modelBufferPtr, nullptr);
+}
+
+TEST_F(SessionOpenTest, EncryptedV1BytesAreDecryptedToo) {
+  kora::KoraOptionsV1 options;
+  static_cast<kora::KoraOptions&>(options) = CaffeOnCpu();
+  options.encrypted = true;
+  options.modelBuffer = EncryptModel(kPlainModel, true);
+  ASSERT_EQ(session->Open(options), 0);
+  EXPECT_EQ(vendor().lastOptions.modelBuffer, kPlainModel);
+  EXPECT_FALSE(vendor().lastOptions.encrypted);
+}
+
+TEST_F(SessionOpenTest, FailedDecryptionOpensTheBackendWithoutAModel) {
+  std::vector<uint8_t> garbage(17, 0xAB);
+  kora::KoraOptionsV2 options = CaffeOnCpu();
+  options.encrypted = true;
+  options.modelBufferPtr = garbage.data();
+  options.modelBufferSize = static_cast<uint32_t>(garbage.size());
+  ASSERT_EQ(session->Open(options), 0);
+  const kora::KoraOptionsV2& seen = vendor().lastOptions;
+  EXPECT_EQ(seen.modelBufferPtr, nullptr);
+  EXPECT_EQ(seen.modelBufferSize, 0u);
+  EXPECT_FALSE(seen.encrypted);
+  EXPECT_EQ(garbage, std::vector<uint8_t>(17, 0xAB));
+}
+
+TEST_F(SessionOpenTest, UnencryptedCallerBufferIsHandedOnAsItIs) {
+  std::vector<uint8_t> model = kPlainModel;
+  kora::KoraOptionsV2 options = CaffeOnCpu();
+  options.modelBufferPtr = model.data();
+  options.modelBufferSize = static_cast<uint32_t>(model.size());
+  ASSERT_EQ(session->Open(options), 0);
+  EXPECT_EQ(vendor().lastOptions.modelBufferPtr, model.data());
+  EXPECT_EQ(log.Lines().size(), 2u);  // no decryption line
+}
+
+}  // namespace
+}  // namespace kora_test

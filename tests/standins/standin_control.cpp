@@ -1,0 +1,142 @@
+#include "standin_control.h"
+
+#include <map>
+
+namespace kora_test::standin {
+namespace {
+
+struct State {
+  std::map<std::string, BackendScript> scripts;
+  std::map<std::string, BackendRecord> records;
+  std::vector<std::string> calls;
+};
+
+State& Global() {
+  static State* state = new State();  // never destroyed: stand-ins may outlive main
+  return *state;
+}
+
+void Trace(const std::string& library, const char* operation) {
+  Global().calls.push_back(library + " " + operation);
+}
+
+class BackendInstance final : public kora::AdapterInterface {
+ public:
+  explicit BackendInstance(std::string library) : library_(std::move(library)) {}
+
+  int Open(const kora::KoraOptions& options) override {
+    kora::KoraOptionsV2 seen;
+    static_cast<kora::KoraOptions&>(seen) = options;
+    return RecordOpen(OpenOverload::kOptions, "Open(V0)", seen, &options);
+  }
+  int Open(const kora::KoraOptionsV1& options) override {
+    kora::KoraOptionsV2 seen;
+    static_cast<kora::KoraOptionsV1&>(seen) = options;
+    return RecordOpen(OpenOverload::kOptionsV1, "Open(V1)", seen, &options);
+  }
+  int Open(const kora::KoraOptionsV2& options) override {
+    return RecordOpen(OpenOverload::kOptionsV2, "Open(V2)", options, &options);
+  }
+
+  int Execute(const std::vector<kora::DataBuffer>& inputs,
+              std::vector<kora::DataBuffer>* outputs) override {
+    Trace(library_, "Execute");
+    BackendRecord& record = Record(library_);
+    ++record.executes;
+    record.lastInputs = &inputs;
+    record.lastOutputs = outputs;
+    record.lastInputData.clear();
+    for (const kora::DataBuffer& input : inputs) {
+      record.lastInputData.push_back(input.data);
+    }
+    const BackendScript& script = Script(library_);
+    if (script.executeResult != 0) {
+      return script.executeResult;
+    }
+    const std::vector<kora::DataBuffer>& produced = script.outputs ? *script.outputs : inputs;
+    outputs->insert(outputs->end(), produced.begin(), produced.end());
+    return 0;
+  }
+
+  int Close() override {
+    Trace(library_, "Close");
+    ++Record(library_).closes;
+    return Script(library_).closeResult;
+  }
+
+  int GetModelInputShape(int index, std::vector<int>* shape) override {
+    Trace(library_, "GetModelInputShape");
+    BackendRecord& record = Record(library_);
+    ++record.shapeQueries;
+    record.lastShapeIndex = index;
+    record.lastShapeList = shape;
+    const BackendScript& script = Script(library_);
+    if (script.shapeResult != 0) {
+      return script.shapeResult;
+    }
+    if (script.shape) {
+      shape->insert(shape->end(), script.shape->begin(), script.shape->end());
+    } else if (index >= 0 && static_cast<size_t>(index) < openedShapes_.size()) {
+      const std::vector<int32_t>& opened = openedShapes_[static_cast<size_t>(index)];
+      shape->insert(shape->end(), opened.begin(), opened.end());
+    } else {
+      return 1;
+    }
+    return 0;
+  }
+
+ private:
+  int RecordOpen(OpenOverload overload, const char* operation, const kora::KoraOptionsV2& seen,
+                 const void* address) {
+    Trace(library_, operation);
+    BackendRecord& record = Record(library_);
+    ++record.opens;
+    record.lastOverload = overload;
+    record.lastOptions = seen;
+    record.lastOptionsAddress = address;
+    record.lastModelBufferPtrBytes.clear();
+    if (seen.modelBufferPtr != nullptr) {
+      record.lastModelBufferPtrBytes.assign(seen.modelBufferPtr,
+                                            seen.modelBufferPtr + seen.modelBufferSize);
+    }
+    openedShapes_ = seen.inputShape;
+    return Script(library_).openResult;
+  }
+
+  std::string library_;
+  std::vector<std::vector<int32_t>> openedShapes_;
+};
+
+}  // namespace
+
+BackendScript& Script(const std::string& library) { return Global().scripts[library]; }
+BackendRecord& Record(const std::string& library) { return Global().records[library]; }
+std::vector<std::string>& Calls() { return Global().calls; }
+
+void Reset() {
+  Global().scripts.clear();
+  Global().records.clear();
+  Global().calls.clear();
+}
+
+kora::AdapterInterface* NewBackendInstance(const char* library) {
+  Trace(library, "createInstance");
+  if (Script(library).nullInstance) {
+    return nullptr;
+  }
+  auto* instance = new BackendInstance(library);
+  BackendRecord& record = Record(library);
+  ++record.instancesCreated;
+  record.lastCreated = instance;
+  return instance;
+}
+
+void DeleteBackendInstance(const char* library, kora::AdapterInterface* instance) {
+  Trace(library, "destroyInstance");
+  BackendRecord& record = Record(library);
+  ++record.instancesDestroyed;
+  record.lastDestroyed = instance;
+  delete instance;
+}
+
+}  // namespace kora_test::standin

@@ -1,0 +1,78 @@
+#ifndef KORA_TESTS_SUPPORT_STANDIN_CONTROL_H_
+#define KORA_TESTS_SUPPORT_STANDIN_CONTROL_H_
+
+// Shared state between the tests and the stand-in backend wrapper libraries. Both
+// sides link this library, so the process holds one copy of it: a test scripts what
+// a stand-in answers and reads back what it received.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kora/adapter_interface.h"
+#include "kora/kora_options.h"
+
+namespace kora_test::standin {
+
+enum class OpenOverload { kNone, kOptions, kOptionsV1, kOptionsV2 };
+
+// What a stand-in library answers. Read at each call, so a test may change it
+// between calls.
+struct BackendScript {
+  bool nullInstance = false;  // createInstance returns null
+  int openResult = 0;
+  int executeResult = 0;
+  int closeResult = 0;
+  int shapeResult = 0;
+  // Appended to the output list by Execute. Unset: every input comes back as an
+  // output with the same data pointer and shape.
+  std::optional<std::vector<kora::DataBuffer>> outputs;
+  // Appended to the shape list by GetModelInputShape. Unset: the inputShape entry
+  // of the options the instance was opened with, when it has one.
+  std::optional<std::vector<int>> shape;
+};
+
+// What a stand-in library received.
+struct BackendRecord {
+  int instancesCreated = 0;
+  int instancesDestroyed = 0;
+  const kora::AdapterInterface* lastCreated = nullptr;
+  const kora::AdapterInterface* lastDestroyed = nullptr;
+
+  int opens = 0;
+  OpenOverload lastOverload = OpenOverload::kNone;
+  // The options as the instance saw them during Open; the fields an older record
+  // lacks keep their defaults.
+  kora::KoraOptionsV2 lastOptions;
+  const void* lastOptionsAddress = nullptr;
+  // The bytes modelBufferPtr pointed to during Open (it may be freed afterwards).
+  std::vector<uint8_t> lastModelBufferPtrBytes;
+
+  int executes = 0;
+  const std::vector<kora::DataBuffer>* lastInputs = nullptr;
+  std::vector<kora::DataBuffer>* lastOutputs = nullptr;
+  std::vector<const void*> lastInputData;
+
+  int closes = 0;
+  int shapeQueries = 0;
+  int lastShapeIndex = -1;
+  std::vector<int>* lastShapeList = nullptr;
+};
+
+BackendScript& Script(const std::string& library);
+BackendRecord& Record(const std::string& library);
+
+// Every call a stand-in received, in order: "<library> <operation>", for example
+// "libkora_tf_wrapper.so Open(V2)".
+std::vector<std::string>& Calls();
+
+// Forgets every script and record.
+void Reset();
+
+// The implementation of the stand-in libraries, one instance per createInstance.
+kora::AdapterInterface* NewBackendInstance(const char* library);
+void DeleteBackendInstance(const char* library, kora::AdapterInterface* instance);
+
+}  // namespace kora_test::standin
+
+#endif  // KORA_TESTS_SUPPORT_STANDIN_CONTROL_H_

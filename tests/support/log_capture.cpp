@@ -1,0 +1,59 @@
+#include "log_capture.h"
+
+#include <android/log.h>
+
+namespace kora_test {
+namespace {
+
+std::vector<LogLine>& Captured() {
+  static std::vector<LogLine> lines;
+  return lines;
+}
+
+void Capture(const __android_logger_data* data, const char* message) {
+  Captured().push_back({data->priority, message, data->tag != nullptr ? data->tag : ""});
+}
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void PrintTo(const LogLine& line, std::ostream* os) {
+  *os << (line.priority == kInfo    ? "I"
+          : line.priority == kError ? "E"
+                                    : "?")
+      << "(" << line.priority << ") [" << line.tag << "] \"" << Escaped(line.text) << "\"";
+}
+
+LogCapture::LogCapture() {
+  Captured().clear();
+  __android_log_set_logger(Capture);
+}
+
+LogCapture::~LogCapture() { __android_log_set_logger(__android_log_stderr_logger); }
+
+const std::vector<LogLine>& LogCapture::Lines() const { return Captured(); }
+
+std::vector<LogLine> LogCapture::Matching(const std::string& fragment) const {
+  std::vector<LogLine> found;
+  for (const LogLine& line : Captured()) {
+    if (line.text.find(fragment) != std::string::npos) {
+      found.push_back(line);
+    }
+  }
+  return found;
+}
+
+void LogCapture::Clear() { Captured().clear(); }
+
+}  // namespace kora_test
