@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "kora/kora_decrypt.h"
 #include "kora_test.h"
@@ -22,14 +21,6 @@ const std::vector<uint8_t> kPlain = Bytes("input: \"data\"\nlayer { type: \"Conv
 
 enum class Road { kCallerBuffer, kByteList, kFile };
 
-std::string WriteScratch(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const std::string path = ScratchPath(name);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
 // Runs Decrypt_util on `container` given by one road; returns the plaintext the
 // output carries (empty: no model) and releases a handed-over buffer.
 class DecryptTest : public KoraTest {
@@ -46,7 +37,7 @@ class DecryptTest : public KoraTest {
         input.modelBuffer = container;
         break;
       case Road::kFile:
-        input.modelPath = WriteScratch("model.enc", container);
+        input.modelPath = WriteScratchFile("model.enc", container);
         break;
     }
     kora::KoraOptionsV2 output = input;
@@ -185,7 +176,7 @@ TEST_F(DecryptTest, V1FormDecryptsBytesAndFiles) {
   EXPECT_EQ(out.modelBuffer, kPlain);
 
   kora::KoraOptionsV1 file;
-  file.modelPath = WriteScratch("v1.enc", EncryptModel(kPlain, false));
+  file.modelPath = WriteScratchFile("v1.enc", EncryptModel(kPlain, false));
   kora::KoraOptionsV1 fileOut = file;
   kora::Decrypt_util(file, fileOut);
   EXPECT_EQ(fileOut.modelBuffer, kPlain);

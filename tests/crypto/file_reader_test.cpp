@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "kora/kora_file_utils.h"
 #include "kora_test.h"
@@ -11,12 +10,6 @@
 
 namespace kora_test {
 namespace {
-
-std::string WriteScratch(const std::string& name, const std::string& contents) {
-  const std::string path = ScratchPath(name);
-  std::ofstream(path, std::ios::binary) << contents;
-  return path;
-}
 
 struct ReadResult {
   unsigned char* buffer;
@@ -35,7 +28,7 @@ ReadResult Read(std::string path, unsigned char* initialBuffer = nullptr,
 
 TEST(ReadFromFile, ReadsTheWholeFileIntoAZeroTerminatedBuffer) {
   const std::string contents("model\0bytes", 11);
-  ReadResult read = Read(WriteScratch("model.bin", contents));
+  ReadResult read = Read(WriteScratchFile("model.bin", contents));
   ASSERT_NE(read.buffer, nullptr);
   EXPECT_EQ(read.length, 11u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(read.buffer), read.length), contents);
@@ -45,7 +38,7 @@ TEST(ReadFromFile, ReadsTheWholeFileIntoAZeroTerminatedBuffer) {
 }
 
 TEST(ReadFromFile, EmptyFileGivesAOneByteZeroBuffer) {
-  ReadResult read = Read(WriteScratch("empty.bin", ""), nullptr, 99);
+  ReadResult read = Read(WriteScratchFile("empty.bin", ""), nullptr, 99);
   ASSERT_NE(read.buffer, nullptr);
   EXPECT_EQ(read.buffer[0], 0);
   EXPECT_EQ(read.length, 0u);
@@ -90,7 +83,7 @@ TEST(ReadFromFile, ShortReadReportsLengthZeroAndKeepsTheBuffer) {
 }
 
 TEST(Fsize, ReportsTheSizeAndLeavesThePositionWhereItWas) {
-  FILE* file = fopen(WriteScratch("sized.bin", "0123456789").c_str(), "rb");
+  FILE* file = fopen(WriteScratchFile("sized.bin", "0123456789").c_str(), "rb");
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(fseek(file, 3, SEEK_SET), 0);
   EXPECT_EQ(fsize(file), 10);

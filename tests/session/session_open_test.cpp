@@ -1,8 +1,6 @@
 // The session's open sequence: session naming, refusals, adapter failures, the
 // widening of the older options records and decryption of encrypted models.
 
-#include <fstream>
-
 #include "kora/kora_session.h"
 #include "kora_test.h"
 #include "model_crypto.h"
@@ -261,11 +259,7 @@ TEST_F(SessionOpenTest, EncryptedBytesReachTheBackendAsPlaintextBytes) {
 }
 
 TEST_F(SessionOpenTest, EncryptedFileReachesTheBackendAsPlaintextBytes) {
-  const std::string path = ScratchPath("net.caffemodel");
-  const std::vector<uint8_t> container = EncryptModel(kPlainModel, true);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(container.data()),
-             static_cast<std::streamsize>(container.size()));
+  const std::string path = WriteScratchFile("net.caffemodel", EncryptModel(kPlainModel, true));
   kora::KoraOptionsV2 options = CaffeOnCpu();
   options.encrypted = true;
   options.modelPath = path;

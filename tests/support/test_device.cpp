@@ -93,6 +93,16 @@ std::string ScratchPath(const std::string& name) {
   return (scratch / name).string();
 }
 
+std::string WriteScratchFile(const std::string& name, const std::string& contents) {
+  const std::string path = ScratchPath(name);
+  std::ofstream(path, std::ios::binary) << contents;
+  return path;
+}
+
+std::string WriteScratchFile(const std::string& name, const std::vector<uint8_t>& contents) {
+  return WriteScratchFile(name, std::string(contents.begin(), contents.end()));
+}
+
 std::vector<uint8_t> ReadBytes(const std::string& hostPath) {
   std::ifstream in(hostPath, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -48,6 +48,9 @@ class TestDevice {
 
 // A path in a scratch folder of the test process, outside the device root.
 std::string ScratchPath(const std::string& name);
+// Writes a file in the scratch folder and returns its path.
+std::string WriteScratchFile(const std::string& name, const std::string& contents);
+std::string WriteScratchFile(const std::string& name, const std::vector<uint8_t>& contents);
 
 std::vector<uint8_t> ReadBytes(const std::string& hostPath);
 
