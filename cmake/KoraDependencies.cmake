@@ -4,6 +4,7 @@
 if(ANDROID)
   find_library(KORA_LIBLOG log REQUIRED)
   find_library(KORA_LIBCRYPTO crypto REQUIRED)
+  find_library(KORA_LIBSSL ssl REQUIRED)
   set(KORA_ANDROID_INCLUDE_DIR "")
 else()
   if(NOT CMAKE_LIBRARY_ARCHITECTURE)
@@ -17,7 +18,9 @@ else()
                NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   find_library(KORA_LIBCRYPTO NAMES crypto PATHS "${KORA_ANDROID_LIB_DIR}"
                NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-  if(NOT KORA_ANDROID_INCLUDE_DIR OR NOT KORA_LIBLOG OR NOT KORA_LIBCRYPTO)
+  find_library(KORA_LIBSSL NAMES ssl PATHS "${KORA_ANDROID_LIB_DIR}"
+               NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT KORA_ANDROID_INCLUDE_DIR OR NOT KORA_LIBLOG OR NOT KORA_LIBCRYPTO OR NOT KORA_LIBSSL)
     message(FATAL_ERROR "android-liblog-dev and android-libboringssl-dev are needed for "
                         "${CMAKE_LIBRARY_ARCHITECTURE} (looked in ${KORA_ANDROID_LIB_DIR}); "
                         "scripts/setup.sh installs them.")
@@ -31,8 +34,12 @@ add_library(Kora::log UNKNOWN IMPORTED)
 set_target_properties(Kora::log PROPERTIES IMPORTED_LOCATION "${KORA_LIBLOG}")
 add_library(Kora::crypto UNKNOWN IMPORTED)
 set_target_properties(Kora::crypto PROPERTIES IMPORTED_LOCATION "${KORA_LIBCRYPTO}")
+# BoringSSL's libssl, for its compatibility initialiser SSL_load_error_strings.
+add_library(Kora::ssl UNKNOWN IMPORTED)
+set_target_properties(Kora::ssl PROPERTIES IMPORTED_LOCATION "${KORA_LIBSSL}"
+                      INTERFACE_LINK_LIBRARIES Kora::crypto)
 if(KORA_ANDROID_INCLUDE_DIR)
-  set_target_properties(Kora::log Kora::crypto PROPERTIES
+  set_target_properties(Kora::log Kora::crypto Kora::ssl PROPERTIES
                         INTERFACE_INCLUDE_DIRECTORIES "${KORA_ANDROID_INCLUDE_DIR}"
                         INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${KORA_ANDROID_INCLUDE_DIR}")
 endif()

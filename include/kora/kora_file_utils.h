@@ -18,4 +18,31 @@ KORA_EXPORT void read_from_file(char* path, unsigned char*& buffer, uint32_t* le
 // seek fails. The stream's position is left where it was.
 KORA_EXPORT long fsize(FILE* stream);
 
+// The length-prefixed data file: the payload length n as an unsigned 32-bit integer
+// in the processor's byte order, then the n payload bytes, nothing after them.
+
+// Reads a length-prefixed data file into the caller's buffer of `capacity` bytes:
+// `*length` receives the stored length, then the payload is read into `buffer`.
+// A stored length larger than `capacity` is refused with a line on standard output:
+// `*length` then holds the stored length (so `*length > capacity` tells the caller
+// how much room the payload needs) and the buffer is left untouched. A file that
+// cannot be opened, a null `buffer` or `length`, or a file shorter than its prefix
+// or its payload is reported on standard output; a short payload leaves the stored
+// length in `*length` and the bytes that were read in the buffer.
+KORA_EXPORT void read_data_from_file(char* path, unsigned char* buffer, uint32_t* length,
+                                     uint32_t capacity);
+
+// The same without a capacity: the caller guarantees that `buffer` holds the stored
+// length, whatever the file says. Nothing checks this; a file whose stored length is
+// larger than the buffer overflows it. Prefer the form with a capacity.
+KORA_EXPORT void read_data_from_file(char* path, unsigned char* buffer, uint32_t* length);
+
+// Writes the `length` bytes of `buffer` to `path`, creating the file or truncating
+// it. A file that cannot be opened is reported on standard output; short writes are
+// not.
+KORA_EXPORT void write_to_file(char* path, unsigned char* buffer, uint32_t length);
+
+// As write_to_file, with the 4-byte length prefix of the data file written first.
+KORA_EXPORT void write_data_to_file(char* path, unsigned char* buffer, uint32_t length);
+
 #endif  // KORA_KORA_FILE_UTILS_H_

@@ -1,0 +1,77 @@
+#include <cstdint>
+#include <cstdio>
+
+#include "kora/kora_file_utils.h"
+
+namespace {
+
+// Opens `path` for writing (created or truncated); reports a failure.
+FILE* OpenForWriting(const char* path) {
+  FILE* file = fopen(path, "wb+");
+  if (file == nullptr) {
+    printf("unable to write file %s\n", path);
+  }
+  return file;
+}
+
+void WriteBytes(FILE* file, const unsigned char* buffer, uint32_t length) {
+  if (length > 0) {
+    fwrite(buffer, 1, length, file);
+  }
+}
+
+}  // namespace
+
+void read_data_from_file(char* path, unsigned char* buffer, uint32_t* length, uint32_t capacity) {
+  FILE* file = fopen(path, "rb");
+  if (file == nullptr) {
+    printf("unable to read file %s\n", path);
+    return;
+  }
+  if (buffer == nullptr || length == nullptr) {
+    puts("Wrong parameter passed ptr or len ");
+    fclose(file);
+    return;
+  }
+  if (fread(length, 1, sizeof *length, file) != sizeof *length) {
+    printf("fread error %s\n", path);
+    fclose(file);
+    return;
+  }
+  if (*length > capacity) {
+    printf("stored length %u exceeds buffer capacity %u: %s\n", static_cast<unsigned>(*length),
+           static_cast<unsigned>(capacity), path);
+    fclose(file);
+    return;
+  }
+  if (fread(buffer, 1, *length, file) != *length) {
+    printf("fread error %s\n", path);
+    fclose(file);
+    return;
+  }
+  fclose(file);
+}
+
+void read_data_from_file(char* path, unsigned char* buffer, uint32_t* length) {
+  // Every stored length fits the largest capacity: the caller vouches for the buffer.
+  read_data_from_file(path, buffer, length, UINT32_MAX);
+}
+
+void write_to_file(char* path, unsigned char* buffer, uint32_t length) {
+  FILE* file = OpenForWriting(path);
+  if (file == nullptr) {
+    return;
+  }
+  WriteBytes(file, buffer, length);
+  fclose(file);
+}
+
+void write_data_to_file(char* path, unsigned char* buffer, uint32_t length) {
+  FILE* file = OpenForWriting(path);
+  if (file == nullptr) {
+    return;
+  }
+  fwrite(&length, 1, sizeof length, file);
+  WriteBytes(file, buffer, length);
+  fclose(file);
+}
