@@ -43,3 +43,6 @@ if(KORA_ANDROID_INCLUDE_DIR)
                         INTERFACE_INCLUDE_DIRECTORIES "${KORA_ANDROID_INCLUDE_DIR}"
                         INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${KORA_ANDROID_INCLUDE_DIR}")
 endif()
+
+# nlohmann JSON (nlohmann-json3-dev), header only: the SDK's JSON options document.
+find_package(nlohmann_json 3 REQUIRED)

@@ -1,0 +1,78 @@
+#ifndef KORA_SDK_KORA_SDK_JSON_H_
+#define KORA_SDK_KORA_SDK_JSON_H_
+
+// Readers of the JSON options document: they turn the document argument (its text,
+// or the path of a file holding it) into a JSON value and fill a kora::KoraOptionsV2
+// from it, key by key. Each returns 0 for success or 1 after logging one error line.
+//
+// Every key is read with its default. A key holding a value of the wrong JSON type,
+// or any key read on a document whose top level is not an object, makes the JSON
+// library throw nlohmann::json::type_error (ids 302 and 306); the readers catch
+// nothing, and fields written before the throwing read keep their new values.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kora/kora_export.h"
+#include "kora/kora_options.h"
+#include "kora_sdk/kora_sdk_types.h"
+
+namespace kora_sdk {
+namespace sdkv2 {
+
+// The model mode that setOptions_model names and setOptions_prototxt tests: how the
+// model was passed. Compared whole.
+inline constexpr char kModelModeFile[] = "File";            // a model path
+inline constexpr char kModelModeBuffer[] = "Buffer";        // model bytes in a list
+inline constexpr char kModelModeBufferPtr[] = "BufferPtr";  // a caller pointer and a size
+
+// Parses the document argument: the text itself when it starts with '{' (it must then
+// end with '}'), otherwise the path of a file holding it. Parse failures raise no
+// exception. The result replaces `jsonObject` in every case; after a failure it holds
+// the library's discarded value and must not be read.
+KORA_EXPORT int parseJsonObject(std::string& jsonSDKOptions, nlohmann::json& jsonObject);
+
+// Stores the first model given, path before bytes before pointer, and names the model
+// mode ("File", "Buffer", "BufferPtr"). The path goes to both prototxt and modelPath;
+// the bytes are copied; the pointer is borrowed. Reads no key. With no model at all
+// the mode is left as it was.
+KORA_EXPORT int setOptions_model(std::string& modelPath, const std::vector<uint8_t>& modelBuffer,
+                                 uint8_t* modelBufferPtr, uint32_t& modelBufferSize,
+                                 kora::KoraOptionsV2& options, std::string& modelMode);
+
+// "ModelFWType": sets modelType, the framework and the GPU-cache flag (true).
+KORA_EXPORT int setOptions_modelType(const nlohmann::json& jsonObject, kora::KoraOptionsV2& options,
+                                     ModelFWType& modelFWType, bool& gpuCacheSupported);
+
+// "input_names", then "output_names". Always 0.
+KORA_EXPORT int setOptions_inputOutputNames(const nlohmann::json& jsonObject,
+                                            kora::KoraOptionsV2& options);
+
+// "ComputingUnit"; on the GPU, when the framework allows a GPU cache, also
+// "GpuCachePath" (into prototxt) and, with a caller GPU cache buffer, "cacheSize".
+// The buffer is borrowed; its size is only read.
+KORA_EXPORT int setOptions_computeUnit(const nlohmann::json& jsonObject,
+                                       kora::KoraOptionsV2& options, char* gpuCacheBuffer,
+                                       uint32_t& gpuCacheSize, bool gpuCacheSupported);
+
+// "Prototxt", for a Caffe model on the CPU passed as "File" only; it replaces the
+// model path in prototxt and must not be empty.
+KORA_EXPORT int setOptions_prototxt(const nlohmann::json& jsonObject, kora::KoraOptionsV2& options,
+                                    const std::string& modelMode);
+
+// "ExecutionDataType".
+KORA_EXPORT int setOptions_execDataType(const nlohmann::json& jsonObject,
+                                        kora::KoraOptionsV2& options);
+
+// "AddOptions", "Mode", "Dvfs": an accepted word sets its field, anything else leaves
+// it unchanged with an info line. Always 0.
+KORA_EXPORT int setOptions_modelFlag_mode_dvfs(const nlohmann::json& jsonObject,
+                                               kora::KoraOptionsV2& options);
+
+}  // namespace sdkv2
+}  // namespace kora_sdk
+
+#endif  // KORA_SDK_KORA_SDK_JSON_H_
