@@ -27,6 +27,16 @@ struct KORA_EXPORT KoraDlInterface {
   AdapterInterface* CreateInstance();
   // Releases the instance through destroyInstance and closes the library.
   void DestroyInstance(AdapterInterface* instance);
+
+  // Loads the training wrapper library and resolves createTrainInstance and
+  // destroyTrainInstance; 0 on success, else 1. Logs nothing and closes nothing: a
+  // library that lacks an entry point stays loaded, and each call takes one more
+  // reference to it.
+  int CreateTrainHandle(std::string library);
+  AdapterTrainInterface* CreateTrainInstance();
+  // Gives the instance back through destroyTrainInstance. The training library is
+  // never closed: once loaded, it stays loaded for the rest of the process.
+  void DestroyTrainInstance(AdapterTrainInterface* instance);
 };
 
 }  // namespace kora

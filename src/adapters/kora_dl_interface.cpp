@@ -50,4 +50,34 @@ void KoraDlInterface::DestroyInstance(AdapterInterface* instance) {
   }
 }
 
+int KoraDlInterface::CreateTrainHandle(std::string library) {
+  const loader::Opened opened = loader::Open(library.c_str(), loader::kWrapperFlags);
+  trainHandle = opened.handle;
+  if (opened.error != nullptr) {
+    return 1;
+  }
+
+  const loader::Resolved create = loader::Resolve(trainHandle, "createTrainInstance");
+  createTrainInstanceFn = reinterpret_cast<AdapterTrainInterface* (*)()>(create.address);
+  if (create.error != nullptr) {
+    return 1;
+  }
+
+  const loader::Resolved destroy = loader::Resolve(trainHandle, "destroyTrainInstance");
+  destroyTrainInstanceFn = reinterpret_cast<void (*)(AdapterTrainInterface*)>(destroy.address);
+  return destroy.error != nullptr ? 1 : 0;
+}
+
+// As for the inference half: an entry point that resolved to a null address makes
+// no instance and is never called.
+AdapterTrainInterface* KoraDlInterface::CreateTrainInstance() {
+  return createTrainInstanceFn != nullptr ? createTrainInstanceFn() : nullptr;
+}
+
+void KoraDlInterface::DestroyTrainInstance(AdapterTrainInterface* instance) {
+  if (destroyTrainInstanceFn != nullptr) {
+    destroyTrainInstanceFn(instance);
+  }
+}
+
 }  // namespace kora

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "kora/adapter_interface.h"
+#include "kora/adapter_train_interface.h"
 #include "kora/kora_session.h"
+#include "kora/kora_train_session.h"
 #include "vtable_slot.h"
 
 namespace kora_test {
@@ -47,6 +49,61 @@ TEST(AbiLayout, SessionChainAddsEachOpenAfterTheRootOperations) {
   EXPECT_EQ(
       VtableSlot(static_cast<int (KoraSessionV2::*)(const KoraOptionsV2&)>(&KoraSessionV2::Open)),
       7);
+}
+
+// The member pointer types spell out each parameter's passing: a declaration that
+// passed a list differently would not convert and the test would not compile.
+TEST(AbiLayout, AdapterTrainInterfaceSlotsFollowDeclarationOrder) {
+  using kora::AdapterTrainInterface;
+  using Strings = std::vector<std::string>;
+  using Data = std::vector<std::vector<float>>;
+  using Shapes = std::vector<std::vector<int32_t>>;
+  // Slots 0 and 1: complete and deleting destructor.
+  EXPECT_EQ(VtableSlot(static_cast<int (AdapterTrainInterface::*)(
+                           std::string, Strings, Strings, Strings, std::string, std::string,
+                           std::string, std::string)>(&AdapterTrainInterface::KORAsetup)),
+            2);
+  EXPECT_EQ(VtableSlot(static_cast<int (AdapterTrainInterface::*)(Data, Data, bool)>(
+                &AdapterTrainInterface::KORAtune)),
+            3);
+  EXPECT_EQ(
+      VtableSlot(static_cast<int (AdapterTrainInterface::*)(Data, Data, Shapes, Shapes, bool)>(
+          &AdapterTrainInterface::KORAtune)),
+      4);
+  EXPECT_EQ(VtableSlot(static_cast<int (AdapterTrainInterface::*)(Data, Data)>(
+                &AdapterTrainInterface::KORAtrain)),
+            5);
+  EXPECT_EQ(VtableSlot(static_cast<int (AdapterTrainInterface::*)(Data, Data, Shapes, Shapes)>(
+                &AdapterTrainInterface::KORAtrain)),
+            6);
+  EXPECT_EQ(VtableSlot(&AdapterTrainInterface::KORAfinalize), 7);
+  EXPECT_EQ(VtableSlot(static_cast<int (AdapterTrainInterface::*)(const Data&)>(
+                &AdapterTrainInterface::KORAinference)),
+            8);
+  EXPECT_EQ(VtableSlot(static_cast<int (AdapterTrainInterface::*)(const Data&, Shapes)>(
+                &AdapterTrainInterface::KORAinference)),
+            9);
+  EXPECT_EQ(VtableSlot(&AdapterTrainInterface::KORAtrainClose), 10);
+}
+
+TEST(AbiLayout, TrainSessionSlotsFollowDeclarationOrder) {
+  using kora::KoraTrainSession;
+  using Buffers = std::vector<DataBuffer>;
+  EXPECT_EQ(VtableSlot(static_cast<int (KoraTrainSession::*)(const kora::TrainSetupOptions&)>(
+                &KoraTrainSession::KORAsetup)),
+            2);
+  EXPECT_EQ(VtableSlot(static_cast<int (KoraTrainSession::*)(const Buffers&, const Buffers&, bool)>(
+                &KoraTrainSession::KORAtune)),
+            3);
+  EXPECT_EQ(VtableSlot(static_cast<int (KoraTrainSession::*)(const Buffers&, const Buffers&)>(
+                &KoraTrainSession::KORAtrain)),
+            4);
+  EXPECT_EQ(VtableSlot(&KoraTrainSession::KORAfinalize), 5);
+  EXPECT_EQ(VtableSlot(static_cast<int (KoraTrainSession::*)(const Buffers&)>(
+                &KoraTrainSession::KORAinference)),
+            6);
+  EXPECT_EQ(VtableSlot(&KoraTrainSession::isTrainAble), 7);
+  EXPECT_EQ(VtableSlot(&KoraTrainSession::KORAtrainClose), 8);
 }
 
 TEST(AbiLayout, OptionsRecordsStartWithTheirDefaults) {

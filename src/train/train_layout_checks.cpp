@@ -1,0 +1,49 @@
+// Compile-time checks of the layout contract with the training wrapper library: the
+// set-up record's field order and the passing of every training operation's
+// parameters, which the vendor training instances implement identically.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "kora/adapter_train_interface.h"
+#include "kora/kora_train_session.h"
+
+// The record holds standard-library members, which makes offsetof "conditionally
+// supported"; GCC and Clang compute it exactly for a record without bases.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace kora {
+namespace {
+
+#define KORA_TRAIN_FOLLOWS(T, a, b) \
+  static_assert(offsetof(T, a) < offsetof(T, b), #T ": " #a " before " #b)
+
+static_assert(offsetof(TrainSetupOptions, modelFile) == 0);
+KORA_TRAIN_FOLLOWS(TrainSetupOptions, modelFile, stringList1);
+KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringList1, stringList2);
+KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringList2, stringList3);
+KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringList3, stringParam1);
+KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringParam1, stringParam2);
+KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringParam2, stringParam3);
+KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringParam3, stringParam4);
+static_assert(std::is_same_v<decltype(TrainSetupOptions::modelFile), std::string> &&
+              std::is_same_v<decltype(TrainSetupOptions::stringList1), std::vector<std::string>> &&
+              std::is_same_v<decltype(TrainSetupOptions::stringParam4), std::string>);
+
+#undef KORA_TRAIN_FOLLOWS
+
+// Interfaces without data: nothing but the virtual table pointer.
+static_assert(sizeof(AdapterTrainInterface) == sizeof(void*) &&
+              std::is_polymorphic_v<AdapterTrainInterface> &&
+              std::has_virtual_destructor_v<AdapterTrainInterface>);
+static_assert(sizeof(KoraTrainSession) == sizeof(void*) &&
+              std::has_virtual_destructor_v<KoraTrainSession>);
+
+// Tensor lists: 32-bit floats and 32-bit signed dimensions.
+static_assert(sizeof(float) == 4 && sizeof(int32_t) == 4);
+
+}  // namespace
+}  // namespace kora
