@@ -20,4 +20,6 @@ Closed Close(void* handle) {
   return {result, dlerror()};
 }
 
+void* OpenJudgedByHandle(const char* file, int flags) { return dlopen(file, flags); }
+
 }  // namespace kora::loader

@@ -3,9 +3,10 @@
 
 #include <dlfcn.h>
 
-// The one unit that talks to the dynamic loader. Every call clears the loader's
-// pending error text right before and reads it right after, so a stale error from
-// elsewhere is never taken for its result; success is judged by that text alone.
+// The one unit that talks to the dynamic loader. Every call but OpenJudgedByHandle
+// clears the loader's pending error text right before and reads it right after, so
+// a stale error from elsewhere is never taken for its result; success is judged by
+// that text alone.
 
 namespace kora::loader {
 
@@ -13,6 +14,8 @@ namespace kora::loader {
 inline constexpr int kWrapperFlags = RTLD_NOW | RTLD_GLOBAL;
 // Platform libraries of the SDK facade: immediate binding, local visibility.
 inline constexpr int kPlatformFlags = RTLD_NOW | RTLD_LOCAL;
+// The compute library's plain GPU query: lazy binding, local visibility.
+inline constexpr int kLazyFlags = RTLD_LAZY | RTLD_LOCAL;
 
 struct Opened {
   void* handle;
@@ -32,6 +35,10 @@ struct Closed {
 Opened Open(const char* file, int flags);
 Resolved Resolve(void* handle, const char* symbol);
 Closed Close(void* handle);
+
+// For the one caller that judges a load by the handle alone: neither clears nor
+// reads the pending error text, which a failed load leaves pending.
+void* OpenJudgedByHandle(const char* file, int flags);
 
 // Never null: the empty text stands in when the loader has nothing to say.
 inline const char* Text(const char* error) { return error ? error : ""; }

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "kora/adapter_interface.h"
 #include "kora/adapter_train_interface.h"
+#include "kora/kora_info.h"
 #include "kora/kora_session.h"
 #include "kora/kora_train_session.h"
 #include "vtable_slot.h"
@@ -151,6 +154,54 @@ TEST(AbiLayout, OptionsCopiesAreDeepExceptForTheCallerPointers) {
   KoraOptionsV2& self = copy;
   copy = self;
   EXPECT_EQ(copy.inputShape, (std::vector<std::vector<int32_t>>{{9, 2}, {3}}));
+}
+
+TEST(AbiLayout, InformationInterfaceHasItsOperationsFirst) {
+  using kora::KoraInfo;
+  EXPECT_EQ(VtableSlot(&KoraInfo::GetAllSupportedKoraVersions), 0);
+  EXPECT_EQ(VtableSlot(&KoraInfo::GetKoraVersion), 1);
+  EXPECT_EQ(VtableSlot(&KoraInfo::GetKoraBufferVersion), 2);
+}
+
+// An information object whose destructor and storage release can be watched.
+class WatchedInfo final : public kora::KoraInfo {
+ public:
+  static inline int destroyed = 0;
+  static inline int released = 0;
+
+  ~WatchedInfo() override { ++destroyed; }
+  static void operator delete(void* storage) {
+    ++released;
+    ::operator delete(storage);
+  }
+  std::vector<kora::KoraVersionInfo> GetAllSupportedKoraVersions() override { return {}; }
+  std::string GetKoraVersion(kora::ComputeUnit, kora::ModelType) override { return {}; }
+  std::string GetKoraBufferVersion(kora::ComputeUnit, kora::ModelType,
+                                   kora::VersionBuffer) override {
+    return {};
+  }
+};
+
+using DestructorSlot = void (*)(kora::KoraInfo*);
+
+DestructorSlot SlotOf(kora::KoraInfo* object, int slot) {
+  void* const* table = *reinterpret_cast<void* const* const*>(object);
+  return reinterpret_cast<DestructorSlot>(table[slot]);
+}
+
+TEST(AbiLayout, InformationInterfaceDestructorsComeLast) {
+  // Slot 3: complete-object destruction, the storage stays.
+  alignas(WatchedInfo) unsigned char storage[sizeof(WatchedInfo)];
+  kora::KoraInfo* placed = new (storage) WatchedInfo();
+  SlotOf(placed, 3)(placed);
+  EXPECT_EQ(WatchedInfo::destroyed, 1);
+  EXPECT_EQ(WatchedInfo::released, 0);
+
+  // Slot 4: destruction with release of the storage.
+  kora::KoraInfo* allocated = new WatchedInfo();
+  SlotOf(allocated, 4)(allocated);
+  EXPECT_EQ(WatchedInfo::destroyed, 2);
+  EXPECT_EQ(WatchedInfo::released, 1);
 }
 
 }  // namespace

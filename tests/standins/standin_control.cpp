@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "info_control.h"
+
 namespace kora_test::standin {
 namespace {
 
@@ -117,6 +119,7 @@ void Reset() {
   Global().scripts.clear();
   Global().records.clear();
   Global().calls.clear();
+  info::Reset();
 }
 
 kora::AdapterInterface* NewBackendInstance(const char* library) {

@@ -29,6 +29,12 @@ const char* VariantFolder(Variant variant) {
       return "without_create";
     case Variant::kWithoutDestroy:
       return "without_destroy";
+    case Variant::kWithoutInfo:
+      return "without_info";
+    case Variant::kNullInfo:
+      return "null_info";
+    case Variant::kNeedsLazyBinding:
+      return "needs_lazy_binding";
     case Variant::kFull:
       break;
   }

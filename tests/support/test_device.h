@@ -21,6 +21,10 @@ enum class Variant {
   kFull,            // both entry points
   kWithoutCreate,   // no createInstance
   kWithoutDestroy,  // no destroyInstance
+  // Only the libraries with information symbols (compute, vadu, orlo, zel):
+  kWithoutInfo,       // no information symbols
+  kNullInfo,          // information symbols at address 0
+  kNeedsLazyBinding,  // compute only: loads with lazy binding only
 };
 
 class TestDevice {

@@ -1,0 +1,59 @@
+// Compile-time checks of the records of the version queries: the request record
+// crosses to the backend wrapper libraries by value, so its field order and widths
+// are a contract with them; the information object is its table pointer alone.
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+
+#include "info/kora_info_impl.h"
+#include "kora/kora_info.h"
+
+// The records hold a string, which makes offsetof "conditionally supported"; GCC
+// and Clang compute it exactly for records without virtual bases.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace kora {
+namespace {
+
+// The offset where a field of type T lands when it follows `end` without a gap.
+template <typename T>
+constexpr size_t After(size_t end) {
+  return (end + alignof(T) - 1) / alignof(T) * alignof(T);
+}
+
+// Plain records: no constructor of their own, copied member by member.
+static_assert(std::is_aggregate_v<VersionBuffer> && std::is_aggregate_v<KoraVersionInfo>);
+
+static_assert(std::is_same_v<decltype(VersionBuffer::value), int32_t>);
+static_assert(std::is_same_v<decltype(VersionBuffer::text), std::string>);
+static_assert(std::is_same_v<decltype(VersionBuffer::extra1), uint32_t> &&
+              std::is_same_v<decltype(VersionBuffer::extra2), uint32_t> &&
+              std::is_same_v<decltype(VersionBuffer::extra3), uint32_t>);
+
+// Field order, each field right after the one before it.
+static_assert(offsetof(VersionBuffer, value) == 0);
+static_assert(offsetof(VersionBuffer, text) == After<std::string>(sizeof(int32_t)));
+static_assert(offsetof(VersionBuffer, extra1) ==
+              offsetof(VersionBuffer, text) + sizeof(std::string));
+static_assert(offsetof(VersionBuffer, extra2) == offsetof(VersionBuffer, extra1) + 4);
+static_assert(offsetof(VersionBuffer, extra3) == offsetof(VersionBuffer, extra2) + 4);
+static_assert(sizeof(VersionBuffer) ==
+              After<VersionBuffer>(offsetof(VersionBuffer, extra3) + sizeof(uint32_t)));
+
+static_assert(std::is_same_v<decltype(KoraVersionInfo::computeUnit), ComputeUnit> &&
+              std::is_same_v<decltype(KoraVersionInfo::modelType), ModelType> &&
+              std::is_same_v<decltype(KoraVersionInfo::version), std::string>);
+static_assert(offsetof(KoraVersionInfo, computeUnit) == 0);
+static_assert(offsetof(KoraVersionInfo, modelType) == sizeof(ComputeUnit));
+static_assert(offsetof(KoraVersionInfo, version) ==
+              After<std::string>(sizeof(ComputeUnit) + sizeof(ModelType)));
+
+// The interface has no data, and the implementation adds none.
+static_assert(std::is_polymorphic_v<KoraInfo> && std::is_abstract_v<KoraInfo>);
+static_assert(std::is_base_of_v<KoraInfo, KoraInfoImpl>);
+static_assert(sizeof(KoraInfo) == sizeof(void*) && sizeof(KoraInfoImpl) == sizeof(void*));
+static_assert(std::has_virtual_destructor_v<KoraInfo>);
+
+}  // namespace
+}  // namespace kora
