@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "info/version_probes.h"
+#include "kora/kora_version_probes.h"
 
 namespace kora {
 namespace {

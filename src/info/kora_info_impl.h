@@ -27,16 +27,6 @@ class KORA_EXPORT KoraInfoImpl : public KoraInfo {
   ~KoraInfoImpl() override = default;
 };
 
-// The answer for a pair of compute unit and model type that no backend serves.
-inline constexpr char kNotSupported[] = "NOT SUPPORTED";
-
-// List builders. The two that ask an information object create a temporary one with
-// CreateKoraInfo (which logs its creation line) and destroy it again.
-KORA_EXPORT std::vector<KoraVersionInfo> GetGPUKoraVersions();
-KORA_EXPORT std::vector<KoraVersionInfo> GetVaduKoraVersions(ComputeUnit unit);
-KORA_EXPORT KoraVersionInfo GetOrloNPUKoraVersions();
-KORA_EXPORT KoraVersionInfo GetZELDSPKoraVersions();
-
 }  // namespace kora
 
 #endif  // KORA_SRC_INFO_KORA_INFO_IMPL_H_

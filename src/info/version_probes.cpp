@@ -1,4 +1,4 @@
-#include "info/version_probes.h"
+#include "kora/kora_version_probes.h"
 
 #include <cstdio>
 

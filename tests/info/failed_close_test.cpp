@@ -6,8 +6,8 @@
 
 #include <dlfcn.h>
 
-#include "info/version_probes.h"
 #include "info_control.h"
+#include "kora/kora_version_probes.h"
 #include "kora_test.h"
 #include "output_capture.h"
 #include "probe_cases.h"

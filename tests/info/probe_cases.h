@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "info/version_probes.h"
 #include "kora/kora_info.h"
+#include "kora/kora_version_probes.h"
 
 namespace kora_test {
 

@@ -1,5 +1,5 @@
-#ifndef KORA_SRC_INFO_VERSION_PROBES_H_
-#define KORA_SRC_INFO_VERSION_PROBES_H_
+#ifndef KORA_KORA_VERSION_PROBES_H_
+#define KORA_KORA_VERSION_PROBES_H_
 
 // The version probes: each loads one backend wrapper library by its bare name,
 // resolves one information symbol, calls it, copies what it yields and closes the
@@ -44,4 +44,4 @@ inline constexpr size_t kInfoBufferSize = 256;
 
 }  // namespace kora
 
-#endif  // KORA_SRC_INFO_VERSION_PROBES_H_
+#endif  // KORA_KORA_VERSION_PROBES_H_
