@@ -314,11 +314,11 @@ inline int KoraWrapperSession::Close() {
   if (neuralSession.sphalHandle != nullptr) {
     kora::LogInfo("KORA SDK: %s: sphalHandle is Valid\n", "Close");
     int r2 = 0;
-    if (!GiveBackSPAdapter("Close", &r2)) {
-      kora::loader::Close(neuralSession.sphalHandle);
-      return 1;
-    }
+    const bool givenBack = GiveBackSPAdapter("Close", &r2);
     kora::loader::Close(neuralSession.sphalHandle);
+    if (!givenBack) {
+      return 1;  // the field keeps the closed handle's value
+    }
     neuralSession.sphalHandle = nullptr;
     spAdapter = nullptr;
     return r2;

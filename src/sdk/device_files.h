@@ -7,7 +7,8 @@
 
 #include "kora_platform/device_root.h"
 
-// The device files the SDK facade asks about, and the one way it asks.
+// The device files the SDK facade asks about, the one way it asks, and the one way
+// it tests a path or a property value for a file kind or a chip family.
 
 namespace kora_sdk::device {
 
@@ -20,6 +21,11 @@ inline constexpr char kTfLiteWrapper[] = "/vendor/lib64/libkoralite_wrapper.so";
 inline constexpr char kComputeWrapper[] = "/vendor/lib64/libkora_compute_wrapper.so";
 inline constexpr char kVaduWrapper[] = "/vendor/lib64/libvadu_wrapper.so";
 inline constexpr char kOrloWrapper[] = "/vendor/lib64/liborlo_wrapper.so";
+
+// File-kind and chip-family tests look for the text anywhere, not at the end.
+inline bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
 
 // Whether the file-system status of a device path can be read.
 inline bool Installed(const char* devicePath) {

@@ -6,10 +6,6 @@
 namespace kora_sdk {
 namespace {
 
-bool Contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The chip family of the device, as "ro.hardware" names it.
 std::string Hardware() {
   char value[PROP_VALUE_MAX] = {};
@@ -29,7 +25,7 @@ int ExecutionOptions::CheckKORACompUnits(ComputingUnit unit) {
     return 0;
   }
   const std::string hardware = Hardware();
-  if (Contains(hardware, "qcom")) {
+  if (device::Contains(hardware, "qcom")) {
     if (device::Installed(device::kVaduWrapper)) {
       qcDspAvailable = true;
     } else {
@@ -37,7 +33,7 @@ int ExecutionOptions::CheckKORACompUnits(ComputingUnit unit) {
     }
     return 0;
   }
-  if (Contains(hardware, "pellux")) {
+  if (device::Contains(hardware, "pellux")) {
     if (device::Installed(device::kOrloWrapper)) {
       npuAvailable = true;
     } else {
@@ -69,15 +65,15 @@ int ExecutionOptions::SetCompUnitBasedonDevice(ComputingUnit& unit, ModelFWType&
             "KORA SDK [Error]: %s: Execution on DSP is not supported on Pellux devices\n", kName);
         return 3;
       }
-      if (Contains(weightsFile, ".tflite")) {
+      if (device::Contains(weightsFile, ".tflite")) {
         return 0;
       }
     }
-    if (unit == ComputingUnit::DSP && !Contains(weightsFile, ".dlc")) {
+    if (unit == ComputingUnit::DSP && !device::Contains(weightsFile, ".dlc")) {
       kora::LogError("KORA SDK [Error]: %s: Only .dlc file is supported to run on QC-DSP\n", kName);
       return 3;
     }
-    if (qcDspAvailable && Contains(weightsFile, ".dlc")) {
+    if (qcDspAvailable && device::Contains(weightsFile, ".dlc")) {
       return 0;
     }
     kora::LogError("KORA SDK [Error]: %s: Supports only .dlc on QC and .tflite on OMR\n", kName);
@@ -93,7 +89,7 @@ int ExecutionOptions::SetCompUnitBasedonDevice(ComputingUnit& unit, ModelFWType&
   if (modelFWType != ModelFWType::CAFFE) {
     return 0;
   }
-  if (!Contains(prototxt, ".prototxt")) {
+  if (!device::Contains(prototxt, ".prototxt")) {
     kora::LogError("KORA SDK [Error]: %s: Invalid prototxt (Caffe)\n", kName);
     return 3;
   }

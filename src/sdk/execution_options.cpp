@@ -7,13 +7,10 @@
 #include "kora/kora_decrypt.h"
 #include "kora/kora_file_utils.h"
 #include "kora_sdk/execution_options.h"
+#include "sdk/device_files.h"
 
 namespace kora_sdk {
 namespace {
-
-bool Contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
 
 // The tag test on bytes: the full tag, its line feed included, at the very start.
 bool BytesAreEncrypted(std::vector<uint8_t>& bytes) {
@@ -34,7 +31,7 @@ FileTag ReadFileTag(const std::string& path) {
   std::getline(file, firstLine);
   std::string tag = kora::kora_enc_version;
   tag.erase(std::remove(tag.begin(), tag.end(), '\n'), tag.end());
-  return Contains(firstLine, tag.c_str()) ? FileTag::kPresent : FileTag::kAbsent;
+  return device::Contains(firstLine, tag.c_str()) ? FileTag::kPresent : FileTag::kAbsent;
 }
 
 bool IsQuantised(ExecutionDataType type) {
@@ -111,7 +108,7 @@ int ExecutionOptions::Create(ComputingUnit compUnit, ExecutionDataType execType,
       return 3;
     }
     if (compUnit == ComputingUnit::NPU && options.npuAvailable &&
-        Contains(model.weightsFile, ".tflite")) {
+        device::Contains(model.weightsFile, ".tflite")) {
       if (const int r = ReadModelIntoDescription(model); r != 0) {
         return r;
       }
@@ -127,8 +124,9 @@ int ExecutionOptions::Create(ComputingUnit compUnit, ExecutionDataType execType,
   }
 
   if (settled == ComputingUnit::CPU || settled == ComputingUnit::GPU) {
-    if (model.modelBuffer.empty() && !Contains(model.weightsFile, ".caffemodel") &&
-        !Contains(model.weightsFile, ".pb") && !Contains(model.weightsFile, ".tflite")) {
+    if (model.modelBuffer.empty() && !device::Contains(model.weightsFile, ".caffemodel") &&
+        !device::Contains(model.weightsFile, ".pb") &&
+        !device::Contains(model.weightsFile, ".tflite")) {
       kora::LogError("KORA SDK [Error]: %s: CPU/GPU supports only .caffemodel/.pb/.tflite\n",
                      "Create");
       return 3;
