@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds the library and the example, and runs the example on a device folder in
-# the build tree. Usage: scripts/example.sh [model path]
+# Builds the library and the examples, and runs them on a device folder in the build
+# tree: a model through an inference session, then through the SDK facade.
+# Usage: scripts/example.sh [model file]  (the SDK run reads it; by default an empty
+# stand-in model in the device folder)
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -8,8 +10,12 @@ scripts/setup.sh
 
 build=build/host
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel --target run_session
+cmake --build "$build" --parallel --target run_session run_sdk
 
-device="$build/examples/device"
-KORA_DEVICE_ROOT="$PWD/$device/root" LD_LIBRARY_PATH="$PWD/$device/loader" \
-  "$build/examples/run_session" "$@"
+device="$PWD/$build/examples/device"
+export KORA_DEVICE_ROOT="$device/root" LD_LIBRARY_PATH="$device/loader"
+echo "== An inference session"
+"$build/examples/run_session" "$@"
+echo "== The SDK facade"
+# The SDK reads the model file, which lies in the device folder.
+"$build/examples/run_sdk" "${1:-$KORA_DEVICE_ROOT/data/models/mobilenet_v2.tflite}"

@@ -22,9 +22,13 @@ void Trace(const std::string& library, const char* operation) {
   Global().calls.push_back(library + " " + operation);
 }
 
-class BackendInstance final : public kora::AdapterInterface {
+// A scripted object: a backend wrapper library's instance (kora::AdapterInterface)
+// or the HAL library's session object (kora::KoraSessionV2); both interfaces have the
+// same operations.
+template <typename Interface>
+class ScriptedInstance final : public Interface {
  public:
-  explicit BackendInstance(std::string library) : library_(std::move(library)) {}
+  explicit ScriptedInstance(std::string library) : library_(std::move(library)) {}
 
   int Open(const kora::KoraOptions& options) override {
     kora::KoraOptionsV2 seen;
@@ -109,6 +113,8 @@ class BackendInstance final : public kora::AdapterInterface {
   std::vector<std::vector<int32_t>> openedShapes_;
 };
 
+using BackendInstance = ScriptedInstance<kora::AdapterInterface>;
+
 }  // namespace
 
 BackendScript& Script(const std::string& library) { return Global().scripts[library]; }
@@ -120,6 +126,7 @@ void Reset() {
   Global().records.clear();
   Global().calls.clear();
   info::Reset();
+  hal::Reset();
 }
 
 kora::AdapterInterface* NewBackendInstance(const char* library) {
@@ -143,3 +150,71 @@ void DeleteBackendInstance(const char* library, kora::AdapterInterface* instance
 }
 
 }  // namespace kora_test::standin
+
+// ---------------------------------------------------------------------------------
+// The HAL library stand-in (libneural.kora.halvern.so)
+// ---------------------------------------------------------------------------------
+
+namespace kora_test::standin::hal {
+namespace {
+
+// The stand-in's record: the session object first, as the contract fixes, then a
+// field of its own by which it recognises its records when they come back.
+struct AdapterRecordLayout {
+  kora::KoraSessionV2* session;
+  uint32_t magic;
+};
+constexpr uint32_t kMagic = 0x48414c52;  // "HALR"
+
+struct HalState {
+  AdapterScript script;
+  AdapterRecord record;
+};
+
+HalState& HalGlobal() {
+  static HalState* state = new HalState();  // never destroyed, like the backend state
+  return *state;
+}
+
+using HalSession = ScriptedInstance<kora::KoraSessionV2>;
+
+}  // namespace
+
+AdapterScript& Script() { return HalGlobal().script; }
+AdapterRecord& Record() { return HalGlobal().record; }
+
+void Reset() { HalGlobal() = HalState(); }
+
+void* NewAdapter() {
+  Trace(kLibrary, "CreateKoraSPAdapter");
+  const AdapterScript& script = Script();
+  if (script.nullRecord) {
+    return nullptr;
+  }
+  auto* record = new AdapterRecordLayout{nullptr, kMagic};
+  if (!script.nullSession) {
+    record->session = new HalSession(kLibrary);
+  }
+  AdapterRecord& seen = Record();
+  ++seen.created;
+  seen.lastRecord = record;
+  seen.lastSession = record->session;
+  return record;
+}
+
+int DeleteAdapter(void* given) {
+  Trace(kLibrary, "DestroyKoraSPAdapter");
+  AdapterRecord& seen = Record();
+  seen.lastDestroyed = given;
+  auto* record = static_cast<AdapterRecordLayout*>(given);
+  if (record == nullptr || record->magic != kMagic) {
+    ++seen.foreignRecords;
+    return 1;
+  }
+  ++seen.destroyed;
+  delete static_cast<HalSession*>(record->session);
+  delete record;
+  return Script().destroyResult;
+}
+
+}  // namespace kora_test::standin::hal

@@ -11,6 +11,7 @@
 
 #include "kora/adapter_interface.h"
 #include "kora/kora_options.h"
+#include "kora/kora_session.h"
 
 namespace kora_test::standin {
 
@@ -74,5 +75,41 @@ kora::AdapterInterface* NewBackendInstance(const char* library);
 void DeleteBackendInstance(const char* library, kora::AdapterInterface* instance);
 
 }  // namespace kora_test::standin
+
+// ---------------------------------------------------------------------------------
+// The HAL library stand-in (libneural.kora.halvern.so)
+// ---------------------------------------------------------------------------------
+// Its session object is scripted like a backend instance, through
+// Script(hal::kLibrary) and Record(hal::kLibrary), and its calls appear in Calls() as
+// "libneural.kora.halvern.so Open(V2)" and so on. The record itself is scripted here.
+
+namespace kora_test::standin::hal {
+
+inline constexpr char kLibrary[] = "libneural.kora.halvern.so";
+
+struct AdapterScript {
+  bool nullRecord = false;   // CreateKoraSPAdapter returns null
+  bool nullSession = false;  // the record's first field is null
+  int destroyResult = 0;     // what DestroyKoraSPAdapter returns for one of its records
+};
+
+struct AdapterRecord {
+  int created = 0;         // records handed out
+  int destroyed = 0;       // records taken back (their session objects deleted)
+  int foreignRecords = 0;  // DestroyKoraSPAdapter calls with null or with no record of ours
+  const void* lastRecord = nullptr;
+  const void* lastDestroyed = nullptr;
+  const kora::KoraSession* lastSession = nullptr;  // first field of the last record
+};
+
+AdapterScript& Script();
+AdapterRecord& Record();
+void Reset();
+
+// The implementation of the stand-in's CreateKoraSPAdapter and DestroyKoraSPAdapter.
+void* NewAdapter();
+int DeleteAdapter(void* record);
+
+}  // namespace kora_test::standin::hal
 
 #endif  // KORA_TESTS_SUPPORT_STANDIN_CONTROL_H_

@@ -1,0 +1,92 @@
+// Compile-time checks of the SDK's public layouts: applications construct the model,
+// options and tensor records themselves, and the HAL library hands back its record.
+
+#include <cstddef>
+#include <type_traits>
+
+#include "kora_sdk/kora_wrapper_session.h"
+
+// KoraWrapperSession has a virtual table, which makes offsetof "conditionally
+// supported"; GCC and Clang compute it exactly for single, non-virtual inheritance.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace kora_sdk {
+namespace {
+
+template <typename E>
+constexpr bool Is32Bit() {
+  return sizeof(E) == 4 && std::is_same_v<std::underlying_type_t<E>, int32_t>;
+}
+
+template <typename E>
+constexpr int Value(E e) {
+  return static_cast<int>(e);
+}
+
+static_assert(Is32Bit<ModelFWType>() && Is32Bit<ComputingUnit>() && Is32Bit<ExecutionDataType>() &&
+              Is32Bit<DataType>() && Is32Bit<DataFormat>());
+static_assert(Value(ModelFWType::CAFFE) == 1 && Value(ModelFWType::TENSORFLOW) == 2 &&
+              Value(ModelFWType::TENSORFLOWLITE) == 3 && Value(ModelFWType::MAX_ENUM) == 4);
+static_assert(Value(ComputingUnit::CPU) == 1 && Value(ComputingUnit::GPU) == 2 &&
+              Value(ComputingUnit::DSP) == 3 && Value(ComputingUnit::NPU) == 4 &&
+              Value(ComputingUnit::MAX_ENUM) == 5);
+static_assert(Value(ExecutionDataType::FLOAT32) == 1 && Value(ExecutionDataType::FLOAT16) == 2 &&
+              Value(ExecutionDataType::QASYMM16) == 3 && Value(ExecutionDataType::QASYMM8) == 4 &&
+              Value(ExecutionDataType::MAX_ENUM) == 5);
+static_assert(Value(DataType::FLOAT32) == 1 && Value(DataFormat::PLANAR) == 1 &&
+              Value(DataFormat::NHWC) == 2);
+
+#define KORA_FOLLOWS(T, a, b) \
+  static_assert(offsetof(T, a) < offsetof(T, b), #T ": " #a " before " #b)
+
+// The handle pair: two untyped pointers, nothing else.
+static_assert(std::is_standard_layout_v<VeltrixSession> && std::is_trivial_v<VeltrixSession>);
+static_assert(sizeof(VeltrixSession) == 2 * sizeof(void*));
+static_assert(offsetof(VeltrixSession, sphalHandle) == 0);
+static_assert(offsetof(VeltrixSession, vndkHandle) == sizeof(void*));
+
+static_assert(offsetof(KoraModel, modelFWType) == 0);
+KORA_FOLLOWS(KoraModel, modelFWType, inputNames);
+KORA_FOLLOWS(KoraModel, inputNames, outputNames);
+KORA_FOLLOWS(KoraModel, outputNames, prototxt);
+KORA_FOLLOWS(KoraModel, prototxt, weightsFile);
+KORA_FOLLOWS(KoraModel, weightsFile, modelBuffer);
+KORA_FOLLOWS(KoraModel, modelBuffer, encrypted);
+static_assert(sizeof(KoraModel::encrypted) == 1);
+
+static_assert(offsetof(ExecutionOptions, compUnit) == 0);
+KORA_FOLLOWS(ExecutionOptions, compUnit, execType);
+KORA_FOLLOWS(ExecutionOptions, execType, cpuThreadCount);
+KORA_FOLLOWS(ExecutionOptions, cpuThreadCount, gpuCacheSource);
+KORA_FOLLOWS(ExecutionOptions, gpuCacheSource, gpuAvailable);
+KORA_FOLLOWS(ExecutionOptions, gpuAvailable, qcDspAvailable);
+KORA_FOLLOWS(ExecutionOptions, qcDspAvailable, npuAvailable);
+static_assert(sizeof(ExecutionOptions::cpuThreadCount) == 4 &&
+              sizeof(ExecutionOptions::gpuAvailable) == 1 &&
+              sizeof(ExecutionOptions::qcDspAvailable) == 1 &&
+              sizeof(ExecutionOptions::npuAvailable) == 1);
+
+static_assert(offsetof(KoraData, shapes) == 0);
+KORA_FOLLOWS(KoraData, shapes, type);
+KORA_FOLLOWS(KoraData, type, format);
+KORA_FOLLOWS(KoraData, format, buffer);
+
+// The HAL record: the session object comes first.
+static_assert(offsetof(SPAdapterRecord, session) == 0);
+
+// The wrapper session: one virtual table pointer, then its fields in order.
+static_assert(std::is_polymorphic_v<KoraSessionInterface> &&
+              sizeof(KoraSessionInterface) == sizeof(void*));
+static_assert(offsetof(KoraWrapperSession, koraSessionPtr) == sizeof(void*));
+KORA_FOLLOWS(KoraWrapperSession, koraSessionPtr, koraSessionPtrV1);
+KORA_FOLLOWS(KoraWrapperSession, koraSessionPtrV1, neuralSession);
+KORA_FOLLOWS(KoraWrapperSession, neuralSession, compUnit);
+KORA_FOLLOWS(KoraWrapperSession, compUnit, modelFWType);
+KORA_FOLLOWS(KoraWrapperSession, modelFWType, closed);
+KORA_FOLLOWS(KoraWrapperSession, closed, spAdapter);
+static_assert(sizeof(KoraWrapperSession::closed) == 1);
+
+#undef KORA_FOLLOWS
+
+}  // namespace
+}  // namespace kora_sdk

@@ -1,0 +1,19 @@
+// A stand-in for the platform's same-process HAL library, libneural.kora.halvern.so,
+// built once per variant. It answers the contract the SDK relies on:
+// CreateKoraSPAdapter hands out a record whose first field is a session object
+// (kora::KoraSessionV2), DestroyKoraSPAdapter takes the record back and returns a
+// status. The test scripts both through the stand-in control library.
+
+#include "standin_control.h"
+
+#define KORA_STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+#ifndef KORA_STANDIN_WITHOUT_CREATE
+KORA_STANDIN_EXPORT void* CreateKoraSPAdapter() { return kora_test::standin::hal::NewAdapter(); }
+#endif
+
+#ifndef KORA_STANDIN_WITHOUT_DESTROY
+KORA_STANDIN_EXPORT int DestroyKoraSPAdapter(void* record) {
+  return kora_test::standin::hal::DeleteAdapter(record);
+}
+#endif
