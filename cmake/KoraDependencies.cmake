@@ -1,5 +1,8 @@
 # Debian installs the Android logging library and BoringSSL for the host (and, with
 # multiarch, for armhf) under /usr/include/android and /usr/lib/<triplet>/android.
+# BoringSSL's development package (headers and the libcrypto.so link) exists for one
+# architecture at a time; its headers serve every architecture, and for another
+# architecture the library is linked by its versioned name from android-libboringssl.
 
 if(ANDROID)
   find_library(KORA_LIBLOG log REQUIRED)
@@ -15,7 +18,7 @@ else()
             NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   find_library(KORA_LIBLOG NAMES log PATHS "${KORA_ANDROID_LIB_DIR}"
                NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-  find_library(KORA_LIBCRYPTO NAMES crypto PATHS "${KORA_ANDROID_LIB_DIR}"
+  find_library(KORA_LIBCRYPTO NAMES crypto libcrypto.so.0 PATHS "${KORA_ANDROID_LIB_DIR}"
                NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   if(NOT KORA_ANDROID_INCLUDE_DIR OR NOT KORA_LIBLOG OR NOT KORA_LIBCRYPTO)
     message(FATAL_ERROR "android-liblog-dev and android-libboringssl-dev are needed for "

@@ -4,11 +4,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh host
 
 build=build/host
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel --target run_session
+cmake --preset host
+cmake --build --preset host --target run_session
 
 device="$build/examples/device"
 KORA_DEVICE_ROOT="$PWD/$device/root" LD_LIBRARY_PATH="$PWD/$device/loader" \
