@@ -18,10 +18,6 @@
 #include "kora/kora_dl_interface.h"
 #include "kora/kora_options.h"
 
-// The options records derive from each other; GCC and Clang compute offsetof exactly
-// for single, non-virtual inheritance.
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-
 namespace kora_test {
 namespace {
 
@@ -53,46 +49,70 @@ struct Field {
   size_t offset;     // where the record holds it
   size_t size;       // as compiled
   // Scalars only: stores a probe value through the field of the record at the address.
-  void (*store)(unsigned char* record, uint64_t probe);
+  void (*store)(void* record, uint64_t probe);
 };
 
-#define KORA_SCALAR(Record, member, width)                                                   \
-  Field {                                                                                    \
-#member, width, alignof(decltype(Record::member)), offsetof(Record, member),             \
-        sizeof(Record::member),                                                              \
-        [](unsigned char* record,                                                            \
-           uint64_t probe) { StoreProbe(reinterpret_cast<Record*>(record)->member, probe); } \
-  }
-#define KORA_BLOCK(Record, member, type)                                                    \
-  Field {                                                                                   \
-#member, sizeof(type), alignof(type), offsetof(Record, member), sizeof(Record::member), \
-        nullptr                                                                             \
-  }
+template <typename MemberPointer>
+struct MemberOf;
+template <typename R, typename F>
+struct MemberOf<F R::*> {
+  using Record = R;
+  using Type = F;
+};
+
+template <auto member>
+Field Measure(const char* name, size_t width, void (*store)(void*, uint64_t)) {
+  using Member = MemberOf<decltype(member)>;
+  const typename Member::Record record{};
+  const auto* start = reinterpret_cast<const unsigned char*>(&record);
+  const auto* at = reinterpret_cast<const unsigned char*>(&(record.*member));
+  return Field{name,
+               width,
+               alignof(typename Member::Type),
+               static_cast<size_t>(at - start),
+               sizeof(typename Member::Type),
+               store};
+}
+
+template <auto member>
+Field Scalar(const char* name, size_t width) {
+  using Record = typename MemberOf<decltype(member)>::Record;
+  return Measure<member>(name, width, [](void* record, uint64_t probe) {
+    StoreProbe(static_cast<Record*>(record)->*member, probe);
+  });
+}
+
+// A string or a list: the platform's own type, as wide as it is.
+template <auto member>
+Field Block(const char* name) {
+  return Measure<member>(name, sizeof(typename MemberOf<decltype(member)>::Type), nullptr);
+}
+
+#define KORA_SCALAR(Record, member, width) Scalar<&Record::member>(#member, width)
+#define KORA_BLOCK(Record, member) Block<&Record::member>(#member)
+
 // The complete base record at the start of a derived one.
 template <typename Record, typename Base>
 Field WholeBase(const char* name) {
-  Record record;
-  const size_t offset =
-      static_cast<size_t>(reinterpret_cast<unsigned char*>(static_cast<Base*>(&record)) -
-                          reinterpret_cast<unsigned char*>(&record));
-  return Field{name, sizeof(Base), alignof(Base), offset, sizeof(Base), nullptr};
+  const Record record{};
+  const auto* start = reinterpret_cast<const unsigned char*>(&record);
+  const auto* base = reinterpret_cast<const unsigned char*>(static_cast<const Base*>(&record));
+  return Field{name,         sizeof(Base), alignof(Base), static_cast<size_t>(base - start),
+               sizeof(Base), nullptr};
 }
-
-using Strings = std::vector<std::string>;
-using Floats = std::vector<float>;
 
 std::vector<Field> OptionsFields() {
   return {
       KORA_SCALAR(KoraOptions, computeUnit, 4),
       KORA_SCALAR(KoraOptions, execType, 4),
       KORA_SCALAR(KoraOptions, modelType, 4),
-      KORA_BLOCK(KoraOptions, inputNames, Strings),
-      KORA_BLOCK(KoraOptions, outputNames, Strings),
-      KORA_BLOCK(KoraOptions, scale, Floats),
-      KORA_BLOCK(KoraOptions, mean, Floats),
-      KORA_BLOCK(KoraOptions, stddev, Floats),
-      KORA_BLOCK(KoraOptions, prototxt, std::string),
-      KORA_BLOCK(KoraOptions, modelPath, std::string),
+      KORA_BLOCK(KoraOptions, inputNames),
+      KORA_BLOCK(KoraOptions, outputNames),
+      KORA_BLOCK(KoraOptions, scale),
+      KORA_BLOCK(KoraOptions, mean),
+      KORA_BLOCK(KoraOptions, stddev),
+      KORA_BLOCK(KoraOptions, prototxt),
+      KORA_BLOCK(KoraOptions, modelPath),
       KORA_SCALAR(KoraOptions, cpuThreadCount, 4),
       KORA_SCALAR(KoraOptions, allowReshape, 1),
   };
@@ -101,7 +121,7 @@ std::vector<Field> OptionsFields() {
 std::vector<Field> OptionsV1Fields() {
   return {
       WholeBase<KoraOptionsV1, KoraOptions>("KoraOptions"),
-      KORA_BLOCK(KoraOptionsV1, modelBuffer, std::vector<uint8_t>),
+      KORA_BLOCK(KoraOptionsV1, modelBuffer),
       KORA_SCALAR(KoraOptionsV1, encrypted, 1),
       KORA_SCALAR(KoraOptionsV1, gpuCacheBuffer, sizeof(void*)),
   };
@@ -111,8 +131,8 @@ std::vector<Field> OptionsV2Fields() {
   return {
       WholeBase<KoraOptionsV2, KoraOptionsV1>("KoraOptionsV1"),
       KORA_SCALAR(KoraOptionsV2, modelFlag, 4),
-      KORA_BLOCK(KoraOptionsV2, modelName, std::string),
-      KORA_BLOCK(KoraOptionsV2, inputShape, std::vector<std::vector<int32_t>>),
+      KORA_BLOCK(KoraOptionsV2, modelName),
+      KORA_BLOCK(KoraOptionsV2, inputShape),
       KORA_SCALAR(KoraOptionsV2, mode, 4),
       KORA_SCALAR(KoraOptionsV2, dvfs, 4),
       KORA_SCALAR(KoraOptionsV2, cacheSize, 4),
@@ -124,7 +144,7 @@ std::vector<Field> OptionsV2Fields() {
 std::vector<Field> DataBufferFields() {
   return {
       KORA_SCALAR(DataBuffer, data, sizeof(void*)),
-      KORA_BLOCK(DataBuffer, shape, std::vector<int32_t>),
+      KORA_BLOCK(DataBuffer, shape),
       KORA_SCALAR(DataBuffer, type, 4),
       KORA_SCALAR(DataBuffer, format, 4),
   };
