@@ -1,5 +1,9 @@
 # Debian installs the Android logging library and BoringSSL for the host (and, with
 # multiarch, for armhf) under /usr/include/android and /usr/lib/<triplet>/android.
+# BoringSSL's development package (its headers and the unversioned library links)
+# exists for one architecture at a time; its headers serve every architecture, and
+# for another architecture the libraries of android-libboringssl are linked by their
+# versioned names (libcrypto.so.0), which the searches below accept too.
 
 if(ANDROID)
   find_library(KORA_LIBLOG log REQUIRED)
@@ -12,6 +16,8 @@ else()
                         "/usr/lib/<triplet>/android.")
   endif()
   set(KORA_ANDROID_LIB_DIR "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/android")
+  set(kora_library_suffixes "${CMAKE_FIND_LIBRARY_SUFFIXES}")
+  list(APPEND CMAKE_FIND_LIBRARY_SUFFIXES .so.0)
   find_path(KORA_ANDROID_INCLUDE_DIR android/log.h PATHS /usr/include/android
             NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   find_library(KORA_LIBLOG NAMES log PATHS "${KORA_ANDROID_LIB_DIR}"
@@ -28,6 +34,8 @@ else()
   if(NOT EXISTS "${KORA_ANDROID_INCLUDE_DIR}/openssl/evp.h")
     message(FATAL_ERROR "BoringSSL headers missing from ${KORA_ANDROID_INCLUDE_DIR}.")
   endif()
+  set(CMAKE_FIND_LIBRARY_SUFFIXES "${kora_library_suffixes}")
+  unset(kora_library_suffixes)
 endif()
 
 add_library(Kora::log UNKNOWN IMPORTED)

@@ -6,11 +6,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh host
 
 build=build/host
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel --target run_session run_sdk
+cmake --preset host
+cmake --build --preset host --target run_session run_sdk
 
 device="$PWD/$build/examples/device"
 export KORA_DEVICE_ROOT="$device/root" LD_LIBRARY_PATH="$device/loader"

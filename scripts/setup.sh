@@ -1,26 +1,17 @@
 #!/bin/sh
 # Installs what the build, the tests and the example need from Debian, when missing.
-# Usage: scripts/setup.sh
+# Usage: scripts/setup.sh [host]   (host: only what the host build needs; without
+# it also the 32-bit ARM cross toolchain, its libraries and the emulator)
 set -eu
+cd "$(dirname "$0")/.."
+. scripts/apt_install.sh
 
 packages="cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev \
 android-liblog-dev android-libboringssl-dev nlohmann-json3-dev"
 
-missing=""
-for package in $packages; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $package"
-  fi
-done
+# shellcheck disable=SC2086
+kora_apt_install $packages
 
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "scripts/setup.sh: run as root to install packages" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  # shellcheck disable=SC2086
-  apt-get install -y -q --no-install-recommends $missing
+if [ "${1:-}" != "host" ]; then
+  scripts/setup-armhf.sh
 fi

@@ -1,12 +1,33 @@
 #!/bin/sh
-# Builds the library, the stand-in device libraries and the tests, and runs the
-# whole test suite. Usage: scripts/test.sh
+# Builds the library, the stand-in device libraries, the tests and the example, and
+# runs the whole test suite: first on the host, then built for 32-bit ARM
+# (arm-linux-gnueabihf) and run under qemu-user.
+# Usage: scripts/test.sh [host|armhf]   (without an argument: both, host first)
 set -eu
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+case "${1:-all}" in
+  all) presets="host armhf" ;;
+  host | armhf) presets=$1 ;;
+  *)
+    echo "usage: scripts/test.sh [host|armhf]" >&2
+    exit 2
+    ;;
+esac
 
-build=build/host
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORA_WARNINGS_AS_ERRORS=ON
-cmake --build "$build" --parallel
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+if [ "$presets" = host ]; then
+  scripts/setup.sh host
+else
+  scripts/setup.sh
+fi
+
+# Presets in CMakePresets.json: build/host and build/armhf, 4 jobs each.
+for preset in $presets; do
+  start=$(date +%s)
+  echo "== $preset: build"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  echo "== $preset: tests"
+  ctest --preset "$preset"
+  echo "== $preset: built and tested in $(($(date +%s) - start)) s"
+done

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <cstdint>
 
 #include "common/clock.h"
 
@@ -7,6 +10,7 @@ namespace {
 
 using kora::clock::MonotonicElapsedMs;
 using kora::clock::WallElapsedMs;
+using kora::clock::WallMicros;
 using kora::clock::WallMicrosFrom;
 
 TEST(WallClock, ReadingWrapsInUnsigned32BitArithmetic) {
@@ -22,6 +26,26 @@ TEST(WallClock, ElapsedTimeAcrossTheWrapIsTheTrueTime) {
   EXPECT_FLOAT_EQ(WallElapsedMs(start, end), 4.0f);
   EXPECT_FLOAT_EQ(WallElapsedMs(1000u, 3500u), 2.5f);
   EXPECT_FLOAT_EQ(WallElapsedMs(7u, 7u), 0.0f);
+}
+
+TEST(WallClock, ReadingIsTheTimeOfDayInMicrosecondsModulo2To32) {
+  // The time of day as the platform gives it (a 32-bit seconds count on 32-bit ARM),
+  // reduced by hand: the reading must lie between the two around it.
+  const auto reduce = [](const timeval& now) {
+    const uint64_t micros =
+        static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_usec);
+    return static_cast<uint32_t>(micros % (uint64_t{1} << 32));
+  };
+  timeval before{};
+  timeval after{};
+  ASSERT_EQ(gettimeofday(&before, nullptr), 0);
+  const uint32_t reading = WallMicros();
+  ASSERT_EQ(gettimeofday(&after, nullptr), 0);
+  const uint32_t low = reduce(before);
+  const uint32_t span = static_cast<uint32_t>(reduce(after) - low);
+  EXPECT_LT(span, 1000000u) << "the clock readings lie far apart";
+  EXPECT_LE(static_cast<uint32_t>(reading - low), span)
+      << "reading " << reading << " outside [" << low << ", " << low + span << "]";
 }
 
 TEST(MonotonicClock, ElapsedTimeTruncatesToWholeMicroseconds) {
