@@ -49,6 +49,17 @@ static_assert(offsetof(KoraVersionInfo, modelType) == sizeof(ComputeUnit));
 static_assert(offsetof(KoraVersionInfo, version) ==
               After<std::string>(sizeof(ComputeUnit) + sizeof(ModelType)));
 
+#if defined(__arm__)
+// 32-bit ARM, the device's ABI: 4-byte pointers, no gap anywhere.
+static_assert(sizeof(void*) == 4 && alignof(VersionBuffer) == 4);
+static_assert(offsetof(VersionBuffer, text) == 4 &&
+              offsetof(VersionBuffer, extra1) == 4 + sizeof(std::string) &&
+              offsetof(VersionBuffer, extra3) == 12 + sizeof(std::string) &&
+              sizeof(VersionBuffer) == 16 + sizeof(std::string));
+static_assert(offsetof(KoraVersionInfo, version) == 8 &&
+              sizeof(KoraVersionInfo) == 8 + sizeof(std::string));
+#endif  // defined(__arm__)
+
 // The interface has no data, and the implementation adds none.
 static_assert(std::is_polymorphic_v<KoraInfo> && std::is_abstract_v<KoraInfo>);
 static_assert(std::is_base_of_v<KoraInfo, KoraInfoImpl>);

@@ -35,6 +35,21 @@ static_assert(std::is_same_v<decltype(TrainSetupOptions::modelFile), std::string
 
 #undef KORA_TRAIN_FOLLOWS
 
+#if defined(__arm__)
+// 32-bit ARM, the device's ABI: 4-byte pointers, the eight fields back to back.
+constexpr size_t kString = sizeof(std::string);
+constexpr size_t kList = sizeof(std::vector<std::string>);
+static_assert(sizeof(void*) == 4 && alignof(TrainSetupOptions) == 4);
+static_assert(offsetof(TrainSetupOptions, stringList1) == kString &&
+              offsetof(TrainSetupOptions, stringList2) == kString + kList &&
+              offsetof(TrainSetupOptions, stringList3) == kString + 2 * kList &&
+              offsetof(TrainSetupOptions, stringParam1) == kString + 3 * kList &&
+              offsetof(TrainSetupOptions, stringParam2) == 2 * kString + 3 * kList &&
+              offsetof(TrainSetupOptions, stringParam3) == 3 * kString + 3 * kList &&
+              offsetof(TrainSetupOptions, stringParam4) == 4 * kString + 3 * kList &&
+              sizeof(TrainSetupOptions) == 5 * kString + 3 * kList);
+#endif  // defined(__arm__)
+
 // Interfaces without data: nothing but the virtual table pointer.
 static_assert(sizeof(AdapterTrainInterface) == sizeof(void*) &&
               std::is_polymorphic_v<AdapterTrainInterface> &&
