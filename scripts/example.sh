@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the library and the examples, and runs them on a device folder in the build
-# tree: a model through an inference session, then through the SDK facade.
+# tree: a model through an inference session, then through the SDK facade (from
+# objects and from a JSON options document).
 # Usage: scripts/example.sh [model file]  (the SDK run reads it; by default an empty
 # stand-in model in the device folder)
 set -eu

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "kora_sdk/kora_data.h"
 #include "kora_sdk/kora_model.h"
 #include "kora_sdk/kora_sdk.h"
+#include "kora_sdk/kora_sdk_json.h"
 #include "kora_sdk/kora_sdk_types.h"
 #include "kora_sdk/kora_session_interface.h"
 #include "kora_sdk/kora_sp_adapter.h"
@@ -37,6 +40,13 @@ class KORA_EXPORT KoraWrapperSession : public KoraSessionInterface {
   ~KoraWrapperSession() override;
 
   int Open(KoraModel& model, ExecutionOptions& options) override;
+  // From a JSON options document (its text or a file path). Runs Initialize into
+  // neuralSession itself and opens the session object through kora::KoraSessionV2,
+  // after decrypting the model when "enable_secure" is set. The model is the first of
+  // path, bytes and caller buffer given; the caller's model and GPU cache buffers are
+  // borrowed, never released. A failure before a session object exists leaves no
+  // platform library open. A JSON value of the wrong type passes out as
+  // nlohmann::json::type_error.
   int Open(std::string jsonOptions, std::string modelPath, const std::vector<uint8_t>& modelBuffer,
            uint8_t* modelBufferPtr, uint32_t modelBufferSize, char* gpuCacheBuffer,
            uint32_t gpuCacheSize) override;
@@ -47,6 +57,12 @@ class KORA_EXPORT KoraWrapperSession : public KoraSessionInterface {
   // Fills `record` from the two objects and records compUnit (and, for Caffe model
   // types, modelFWType). May rewrite the model's prototxt path. 0, 3, 8 or 9.
   int SetOptions(kora::KoraOptionsV2& record, KoraModel& model, ExecutionOptions& options);
+
+  // Obtains the session object for the JSON options Open from the platform library
+  // whose handle is set in `handles`, the HAL library first, into koraSessionPtr (and
+  // the HAL record into spAdapter). A failed symbol lookup closes that handle, whose
+  // field keeps its value. 0 or 1.
+  int setKoraSessionPtr(VeltrixSession& handles);
 
   // Driven through kora::KoraSessionV2: the HAL record's first field, or in the JSON
   // options road also the session from CreateKoraSession.
@@ -66,6 +82,15 @@ class KORA_EXPORT KoraWrapperSession : public KoraSessionInterface {
   // Hands the HAL record back through DestroyKoraSPAdapter. False, after the error
   // line of `operation`, when the HAL library lacks it.
   bool GiveBackSPAdapter(const char* operation, int* result);
+  // setKoraSessionPtr; `handleClosed` tells whether a failed lookup closed the handle.
+  int ObtainSessionObject(VeltrixSession& handles, bool& handleClosed);
+  // Closes the platform library that the JSON options Open had Initialize open and
+  // clears its handle, after handing back a HAL record that holds no session object.
+  // For the failures before a session object exists, which Close cannot release.
+  void ReleasePlatformLibrary();
+  struct PlaintextDeleter {
+    void operator()(uint8_t* buffer) const { free(buffer); }
+  };
   static bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
   }
@@ -174,12 +199,186 @@ inline int KoraWrapperSession::Open(KoraModel& model, ExecutionOptions& options)
   return 1;
 }
 
-inline int KoraWrapperSession::Open(std::string /*jsonOptions*/, std::string /*modelPath*/,
-                                    const std::vector<uint8_t>& /*modelBuffer*/,
-                                    uint8_t* /*modelBufferPtr*/, uint32_t /*modelBufferSize*/,
-                                    char* /*gpuCacheBuffer*/, uint32_t /*gpuCacheSize*/) {
-  kora::LogError("KORA SDK [Error]: %s: JSON options are not available in this build\n", "Open");
-  return 1;
+inline int KoraWrapperSession::Open(std::string jsonOptions, std::string modelPath,
+                                    const std::vector<uint8_t>& modelBuffer,
+                                    uint8_t* modelBufferPtr, uint32_t modelBufferSize,
+                                    char* gpuCacheBuffer, uint32_t gpuCacheSize) {
+  constexpr char kName[] = "Open";
+  kora::LogInfo("%s : KORA SDK: %s\n", kName, GetKoraSDKVersionName().c_str());
+
+  nlohmann::json document;
+  if (const int r = sdkv2::parseJsonObject(jsonOptions, document); r != 0) {
+    return r;
+  }
+  kora::KoraOptionsV2 record;
+  std::string modelMode;
+  if (const int r = sdkv2::setOptions_model(modelPath, modelBuffer, modelBufferPtr, modelBufferSize,
+                                            record, modelMode);
+      r != 0) {
+    return r;
+  }
+  ModelFWType framework = ModelFWType::MAX_ENUM;
+  bool gpuCacheSupported = false;
+  if (const int r = sdkv2::setOptions_modelType(document, record, framework, gpuCacheSupported);
+      r != 0) {
+    return r;
+  }
+
+  if (const int r = Initialize(framework, neuralSession); r != 0) {
+    if (r == 3) {
+      kora::LogError("%s: KORA SDK [Error]: Given model is not supported on this device", kName);
+    } else {
+      kora::LogError("%s: KORA SDK [Error]: Halvern Veltrix is not supportedto run on this device",
+                     kName);
+    }
+    return r;
+  }
+  // From here on Initialize holds the platform library open for this Open. Until a
+  // session object stands in koraSessionPtr, every way out of Open (a failing step or
+  // an exception of the JSON library) releases it again: Close, which finds no
+  // session object, never could.
+  struct PlatformLibraryGuard {
+    KoraWrapperSession* session;
+    bool armed;
+    ~PlatformLibraryGuard() {
+      if (armed) {
+        session->ReleasePlatformLibrary();
+      }
+    }
+  } guard{this, true};
+
+  if (neuralSession.sphalHandle == nullptr && neuralSession.vndkHandle == nullptr) {
+    kora::LogError("%s: KORA SDK [Error]: Both SP-HAL and VNDK PATHS are unsupported", kName);
+    return 1;
+  }
+  sdkv2::setOptions_inputOutputNames(document, record);
+  if (const int r = sdkv2::setOptions_computeUnit(document, record, gpuCacheBuffer, gpuCacheSize,
+                                                  gpuCacheSupported);
+      r != 0) {
+    return r;
+  }
+  if (const int r = sdkv2::setOptions_prototxt(document, record, modelMode); r != 0) {
+    return r;
+  }
+  if (const int r = sdkv2::setOptions_execDataType(document, record); r != 0) {
+    return r;
+  }
+  record.scale = document.value("scale", std::vector<float>());
+  record.mean = document.value("mean", std::vector<float>());
+  record.stddev = document.value("stddev", std::vector<float>());
+  record.cpuThreadCount = document.value("cpuThreadCount", int32_t{1});
+  record.allowReshape = document.value("allowReshape", false);
+  record.encrypted = document.value("enable_secure", false);
+  record.modelName = document.value("model_name", std::string("NO_MODEL_NAME"));
+  record.inputShape = document.value("input_shape", std::vector<std::vector<int32_t>>());
+  sdkv2::setOptions_modelFlag_mode_dvfs(document, record);
+
+  bool handleClosed = false;
+  if (const int r = ObtainSessionObject(neuralSession, handleClosed); r != 0) {
+    guard.armed = !handleClosed;  // a failed lookup has closed it already
+    return r;
+  }
+  if (koraSessionPtr == nullptr) {
+    kora::LogError("%s: KORA SDK [Error]: Unable to get vendor instance", kName);
+    return 1;
+  }
+  guard.armed = false;  // Close releases the library with the session object
+
+  // The two caller pointers are copied as they are: the working record still refers
+  // to the caller's buffers.
+  kora::KoraOptionsV2 working = record;
+  // The plaintext buffer that decryption allocates on the caller's-buffer road; never
+  // the caller's own buffer, which this library never releases.
+  std::unique_ptr<uint8_t, PlaintextDeleter> plaintext;
+  if (record.encrypted) {
+    kora::LogInfo("%s: KORA SDK: Decrypting the model", kName);
+    kora::Decrypt_util(record, working);
+    if (record.modelBufferPtr != nullptr) {
+      plaintext.reset(working.modelBufferPtr);
+    }
+    working.encrypted = false;
+    if (modelMode == sdkv2::kModelModeBufferPtr) {
+      if (working.modelBufferPtr == nullptr || working.modelBufferSize == 0) {
+        kora::LogError("%s: KORA SDK [Error]:  Decryption failed for BufferPtr mode", kName);
+        return 1;
+      }
+    } else if (working.modelBuffer.empty()) {
+      kora::LogError("%s: KORA SDK [Error]: Decryption failed for %s mode", kName,
+                     modelMode.c_str());
+      return 1;
+    }
+  }
+
+  const int r = static_cast<kora::KoraSessionV2*>(koraSessionPtr)->Open(working);
+  // The session object has copied what it keeps.
+  plaintext.reset();
+  if (r == 0) {
+    return 0;
+  }
+  Close();
+  kora::LogError("%s: KORA SDK [Error]: koraSessionPtr->Open Failed", kName);
+  return r;
+}
+
+inline int KoraWrapperSession::setKoraSessionPtr(VeltrixSession& handles) {
+  bool handleClosed = false;
+  return ObtainSessionObject(handles, handleClosed);
+}
+
+inline int KoraWrapperSession::ObtainSessionObject(VeltrixSession& handles, bool& handleClosed) {
+  constexpr char kName[] = "setKoraSessionPtr";
+  if (handles.sphalHandle != nullptr) {
+    kora::LogInfo("%s: KORA SDK: sphalHandle is Valid", kName);
+    const kora::loader::Resolved create =
+        kora::loader::Resolve(handles.sphalHandle, "CreateKoraSPAdapter");
+    if (create.error != nullptr) {
+      kora::LogError("%s: KORA SDK [Error]: Failed to load CreateKoraSPAdapter - %s", kName,
+                     create.error);
+      kora::loader::Close(handles.sphalHandle);  // the field keeps its value
+      handleClosed = true;
+      return 1;
+    }
+    spAdapter = reinterpret_cast<CreateKoraSPAdapterFn>(create.address)();
+    if (spAdapter == nullptr) {
+      kora::LogError("%s : KORA SDK [ERROR]: KORA SP Adapter failed", kName);
+      return 1;
+    }
+    koraSessionPtr = spAdapter->session;
+    return 0;
+  }
+  if (handles.vndkHandle == nullptr) {
+    kora::LogError("%s: KORA SDK [Error]: No valid NeuralSession handle", kName);
+    return 1;
+  }
+  kora::LogInfo("%s: KORA SDK: SP-HAL path is NOT available; proceed with vndk", kName);
+  const kora::loader::Resolved create =
+      kora::loader::Resolve(handles.vndkHandle, "CreateKoraSession");
+  if (create.error != nullptr) {
+    kora::LogError("KORA SDK [Error]: %s: Failed to load CreateKoraSession - %s\n", kName,
+                   create.error);
+    kora::loader::Close(handles.vndkHandle);  // the field keeps its value
+    handleClosed = true;
+    return 1;
+  }
+  koraSessionPtr = reinterpret_cast<CreateKoraSessionFn>(create.address)();
+  return 0;
+}
+
+inline void KoraWrapperSession::ReleasePlatformLibrary() {
+  if (neuralSession.sphalHandle != nullptr) {
+    // A HAL record whose first field was null: hand it back before its library goes.
+    if (spAdapter != nullptr) {
+      int ignored = 0;
+      if (GiveBackSPAdapter("Open", &ignored)) {
+        spAdapter = nullptr;
+      }
+    }
+    kora::loader::Close(neuralSession.sphalHandle);
+    neuralSession.sphalHandle = nullptr;
+  } else if (neuralSession.vndkHandle != nullptr) {
+    kora::loader::Close(neuralSession.vndkHandle);
+    neuralSession.vndkHandle = nullptr;
+  }
 }
 
 inline int KoraWrapperSession::SetOptions(kora::KoraOptionsV2& record, KoraModel& model,

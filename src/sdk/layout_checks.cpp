@@ -86,6 +86,21 @@ KORA_FOLLOWS(KoraWrapperSession, modelFWType, closed);
 KORA_FOLLOWS(KoraWrapperSession, closed, spAdapter);
 static_assert(sizeof(KoraWrapperSession::closed) == 1);
 
+#if defined(__arm__)
+// 32-bit ARM, the device's ABI: pointers and the 32-bit enumerations are 4 bytes with
+// 4-byte alignment, so after the virtual table pointer every field lies at the sum of
+// the sizes before it; the flag is padded to 4 before the HAL record pointer.
+static_assert(sizeof(void*) == 4 && alignof(KoraWrapperSession) == 4);
+static_assert(sizeof(VeltrixSession) == 8 && alignof(VeltrixSession) == 4);
+static_assert(offsetof(KoraWrapperSession, koraSessionPtr) == 4 &&
+              offsetof(KoraWrapperSession, koraSessionPtrV1) == 8 &&
+              offsetof(KoraWrapperSession, neuralSession) == 12 &&
+              offsetof(KoraWrapperSession, compUnit) == 20 &&
+              offsetof(KoraWrapperSession, modelFWType) == 24 &&
+              offsetof(KoraWrapperSession, closed) == 28 &&
+              offsetof(KoraWrapperSession, spAdapter) == 32 && sizeof(KoraWrapperSession) == 36);
+#endif  // defined(__arm__)
+
 #undef KORA_FOLLOWS
 
 }  // namespace

@@ -1,6 +1,18 @@
 #include "kora_sdk/kora_wrapper_session.h"
 
 namespace kora_sdk {
+namespace {
+
+// The non-virtual members, which no virtual table names and which the compiler may
+// inline at every call: taking their addresses keeps an exported copy of each.
+struct NonVirtualMembers {
+  int (KoraWrapperSession::*setOptions)(kora::KoraOptionsV2&, KoraModel&, ExecutionOptions&);
+  int (KoraWrapperSession::*setKoraSessionPtr)(VeltrixSession&);
+};
+[[gnu::used]] const NonVirtualMembers kNonVirtualMembers{&KoraWrapperSession::SetOptions,
+                                                         &KoraWrapperSession::setKoraSessionPtr};
+
+}  // namespace
 
 // Every wrapper session is made here, which makes the library hold the class's
 // members and virtual table (all defined inline in its header) and export them.

@@ -50,7 +50,10 @@ TEST_F(LibraryExports, WrapperSessionMembersTableAndTypeInfoAreExported) {
            "_ZN8kora_sdk18KoraWrapperSessionD0Ev",
            "_ZN8kora_sdk18KoraWrapperSessionD1Ev",
            "_ZN8kora_sdk18KoraWrapperSession4OpenERNS_9KoraModelERNS_16ExecutionOptionsE",
+           "_ZN8kora_sdk18KoraWrapperSession4OpenENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIc"
+           "EEES6_RKSt6vectorIhSaIhEEPhjPcj",
            "_ZN8kora_sdk18KoraWrapperSession5CloseEv",
+           "_ZN8kora_sdk18KoraWrapperSession17setKoraSessionPtrERNS_14VeltrixSessionE",
            "_ZN8kora_sdk18KoraWrapperSession10SetOptionsERN4kora13KoraOptionsV2ERNS_"
            "9KoraModelERNS_16ExecutionOptionsE",
            "_ZN8kora_sdk17CreateKoraSessionEPPNS_20KoraSessionInterfaceE",
