@@ -1,12 +1,13 @@
 // The training session's passes, which copy the caller's floats into the lists the
-// training backend takes, against a plain copy of the same floats into vectors.
-// The stand-in training instance keeps what a pass hands it (by moving the lists it
-// receives by value); its inference form takes the data by reference and keeps a
-// copy of its own, so the inference pass is also set beside the plain copy plus one
-// direct call of the same training instance.
+// training backend takes, against a plain copy of the same floats into vectors, and
+// against the plain copy plus one direct call of the same training instance. The
+// stand-in instance keeps what a pass hands it until the next pass: the lists it
+// receives by value it moves into its record; from its inference form, which takes
+// the data by reference, it keeps a copy of its own.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_device.h"
@@ -110,6 +111,12 @@ void Training(benchmark::State& state, size_t mib, Pass pass, Baseline baseline)
       benchmark::DoNotOptimize(inputData.data());
       benchmark::DoNotOptimize(labelData.data());
       ok = inputData[0].size() == floats && labelData[0].size() == floats;
+      if (baseline == Baseline::kPlainCopyAndCall) {
+        ok = ok &&
+             instance->KORAtrain(std::move(inputData), std::move(labelData), Shapes(inputs.buffers),
+                                 Shapes(labels.buffers)) == 0 &&
+             Received(floats);
+      }
     } else {
       const std::vector<std::vector<float>> inputData = PlainCopy(inputs.buffers);
       benchmark::DoNotOptimize(inputData.data());
@@ -139,6 +146,9 @@ void RegisterTrainingBenchmarks() {
     };
     add("train_vs_plain_copy", "KORAtrain, inputs and labels of " + size + " each", Pass::kTrain,
         "plain copy of the same floats", Baseline::kPlainCopy, 1.2);
+    add("train_vs_plain_copy+call", "KORAtrain, inputs and labels of " + size + " each",
+        Pass::kTrain, "plain copy + direct call of the same training instance",
+        Baseline::kPlainCopyAndCall, 0);
     add("inference_vs_plain_copy", "KORAinference, inputs of " + size, Pass::kInference,
         "plain copy of the same floats", Baseline::kPlainCopy, 0);
     add("inference_vs_plain_copy+call", "KORAinference, inputs of " + size, Pass::kInference,
