@@ -1,9 +1,9 @@
 // The training session's passes, which copy the caller's floats into the lists the
 // training backend takes, against a plain copy of the same floats into vectors, and
 // against the plain copy plus one direct call of the same training instance. The
-// stand-in instance keeps what a pass hands it until the next pass: the lists it
-// receives by value it moves into its record; from its inference form, which takes
-// the data by reference, it keeps a copy of its own.
+// stand-in instance keeps what a pass hands it in its record: the lists it receives
+// by value it moves there; from its inference form, which takes the data by
+// reference, it keeps a copy of its own.
 
 #include <cstdint>
 #include <string>
@@ -78,9 +78,15 @@ std::vector<std::vector<int32_t>> Shapes(const std::vector<kora::DataBuffer>& bu
   return shapes;
 }
 
+// Whether the stand-in instance received the floats. It then lets go of them, as
+// the plain copy's vectors go at the end of their call: on each side a call
+// allocates and frees the same lists.
 bool Received(size_t floats) {
-  const kora_test::standin::TrainPass& pass = kora_test::standin::TrainRecordOf().lastPass;
-  return pass.withShapes && pass.inputData.size() == 1 && pass.inputData[0].size() == floats;
+  kora_test::standin::TrainPass& pass = kora_test::standin::TrainRecordOf().lastPass;
+  const bool received =
+      pass.withShapes && pass.inputData.size() == 1 && pass.inputData[0].size() == floats;
+  pass = {};
+  return received;
 }
 
 enum class Pass { kTrain, kInference };
