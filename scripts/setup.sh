@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 . scripts/apt_install.sh
 
 packages="cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev \
-android-liblog-dev android-libboringssl-dev nlohmann-json3-dev"
+android-liblog-dev android-libboringssl-dev nlohmann-json3-dev libbenchmark-dev"
 
 # shellcheck disable=SC2086
 kora_apt_install $packages

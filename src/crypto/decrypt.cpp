@@ -26,7 +26,10 @@ struct FreeDeleter {
 };
 using Bytes = std::unique_ptr<unsigned char, FreeDeleter>;
 
-Bytes ZeroFilled(size_t size) { return Bytes(static_cast<unsigned char*>(calloc(size, 1))); }
+// A buffer that its user fills completely: every byte it does not overwrite with
+// data it clears itself, so the buffer reads as zero-filled behind the data without
+// a clearing pass over the bytes that the data replaces.
+Bytes Uncleared(size_t size) { return Bytes(static_cast<unsigned char*>(malloc(size))); }
 
 struct Plaintext {
   Bytes bytes;
@@ -34,11 +37,11 @@ struct Plaintext {
 };
 
 // Decrypts one container held in memory: skips the tag when the source begins with
-// it and decrypts the rest into a new zero-filled buffer one byte longer than the
-// source. An empty result means failure.
+// it and decrypts the rest into a new buffer one byte longer than the source, zeros
+// behind the plaintext. An empty result means failure.
 Plaintext DecryptContainer(unsigned char* source, size_t size) {
   Plaintext plain;
-  plain.bytes = ZeroFilled(size + 1);
+  plain.bytes = Uncleared(size + 1);
   if (!plain.bytes) {
     return plain;
   }
@@ -64,8 +67,9 @@ Plaintext DecryptContainer(unsigned char* source, size_t size) {
     plain.bytes.reset();
     return plain;
   }
-  // The cipher leaves the padding bytes behind the plaintext; clear them so that the
-  // plaintext is followed by zeros only.
+  // Behind the plaintext the cipher has left the padding bytes and the buffer holds
+  // what it held when allocated: clear all of it, so that the plaintext is followed
+  // by zeros only, to the end of the buffer.
   memset(plain.bytes.get() + length, 0, size + 1 - static_cast<size_t>(length));
   plain.length = static_cast<uint32_t>(length);
   return plain;
@@ -75,10 +79,12 @@ Plaintext DecryptContainer(unsigned char* source, size_t size) {
 // read whole. Null when there is no data to decrypt.
 Bytes LoadSource(const KoraOptionsV1& input, size_t* size) {
   if (!input.modelBuffer.empty()) {
-    Bytes copy = ZeroFilled(input.modelBuffer.size() + 1);
+    const size_t length = input.modelBuffer.size();
+    Bytes copy = Uncleared(length + 1);
     if (copy) {
-      memcpy(copy.get(), input.modelBuffer.data(), input.modelBuffer.size());
-      *size = input.modelBuffer.size();
+      memcpy(copy.get(), input.modelBuffer.data(), length);
+      copy.get()[length] = 0;
+      *size = length;
     }
     return copy;
   }

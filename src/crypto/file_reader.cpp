@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "kora/kora_file_utils.h"
 
@@ -37,13 +38,18 @@ void read_from_file(char* path, unsigned char*& buffer, uint32_t* length) {
     *length = 0;
     return;
   }
-  buffer = static_cast<unsigned char*>(calloc(static_cast<size_t>(size) + 1, 1));
+  const size_t bytes = static_cast<size_t>(size);
+  buffer = static_cast<unsigned char*>(malloc(bytes + 1));
   if (buffer == nullptr) {
     fclose(file);
     *length = 0;
     return;
   }
-  if (fread(buffer, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
+  const size_t read = fread(buffer, 1, bytes, file);
+  // Zeros behind what was read, to the end of the buffer: the buffer reads as one
+  // allocated zero-filled, without a clearing pass over the bytes the read fills.
+  memset(buffer + read, 0, bytes + 1 - read);
+  if (read != bytes) {
     printf("fread error %s\n", path);
     fclose(file);
     *length = 0;

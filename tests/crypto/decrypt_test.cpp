@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dirty_memory.h"
 #include "kora/kora_decrypt.h"
 #include "kora_test.h"
 #include "model_crypto.h"
@@ -130,6 +131,28 @@ TEST_F(DecryptTest, CallerBufferIsReadInPlaceAndLeftUnchanged) {
   const std::vector<uint8_t> container = EncryptModel(kPlain, true);
   EXPECT_EQ(Decrypt(Road::kCallerBuffer, container), kPlain);
   EXPECT_EQ(callerBuffer, container);
+}
+
+TEST_F(DecryptTest, HandedOverPlaintextIsFollowedByZerosToTheEndOfItsBuffer) {
+  // 17 bytes of model: 15 bytes of padding, and the 22 bytes of the tag, behind it.
+  const std::vector<uint8_t> model = Bytes("seventeen bytes!!");
+  std::vector<uint8_t> container = EncryptModel(model, true);
+  ASSERT_EQ(container.size(), 22u + 32u);
+  kora::KoraOptionsV2 input;
+  input.modelBufferPtr = container.data();
+  input.modelBufferSize = static_cast<uint32_t>(container.size());
+  kora::KoraOptionsV2 output = input;
+  LeaveDirtyMemory(container.size() + 1);
+  kora::Decrypt_util(input, output);
+  ASSERT_NE(output.modelBufferPtr, nullptr);
+  ASSERT_EQ(output.modelBufferSize, model.size());
+  // The buffer is one byte longer than the container.
+  const std::vector<uint8_t> buffer(output.modelBufferPtr,
+                                    output.modelBufferPtr + container.size() + 1);
+  free(output.modelBufferPtr);
+  std::vector<uint8_t> expected = model;
+  expected.resize(container.size() + 1, 0);
+  EXPECT_EQ(buffer, expected);
 }
 
 TEST_F(DecryptTest, CallerBufferWinsOverTheByteList) {

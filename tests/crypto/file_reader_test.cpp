@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "dirty_memory.h"
 #include "kora/kora_file_utils.h"
 #include "kora_test.h"
 #include "output_capture.h"
@@ -80,6 +83,34 @@ TEST(ReadFromFile, ShortReadReportsLengthZeroAndKeepsTheBuffer) {
   EXPECT_NE(read.buffer, nullptr);
   EXPECT_EQ(read.length, 0u);
   free(read.buffer);
+}
+
+TEST(ReadFromFile, ShortReadLeavesWhatWasReadFollowedByZeros) {
+  const char* path = "/sys/devices/system/cpu/online";
+  if (access(path, R_OK) != 0) {
+    GTEST_SKIP() << "no sysfs here";
+  }
+  FILE* file = fopen(path, "rb");
+  ASSERT_NE(file, nullptr);
+  const long announced = fsize(file);
+  fclose(file);
+  std::ifstream in(path, std::ios::binary);
+  const std::string contents((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  ASSERT_GT(announced, static_cast<long>(contents.size()));
+
+  unsigned char* buffer = nullptr;
+  uint32_t length = 5;
+  OutputCapture out(stdout);
+  LeaveDirtyMemory(static_cast<size_t>(announced) + 1);
+  read_from_file(const_cast<char*>(path), buffer, &length);
+  EXPECT_EQ(out.Text(), std::string("fread error ") + path + "\n");
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(length, 0u);
+  std::string expected = contents;
+  expected.resize(static_cast<size_t>(announced) + 1, '\0');
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), expected.size()), expected);
+  free(buffer);
 }
 
 TEST(Fsize, ReportsTheSizeAndLeavesThePositionWhereItWas) {

@@ -1,0 +1,169 @@
+// Execute through the SDK wrapper session, the inference session and the backend
+// adapter into the stand-in TensorFlow Lite backend, against the conversion written
+// by hand and one direct call of the very backend instance the session drives.
+
+#include <time.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench_device.h"
+#include "benchmarks.h"
+#include "kora/kora_log.h"
+#include "kora_sdk/kora_wrapper_session.h"
+#include "ratio_table.h"
+#include "standin_control.h"
+
+namespace kora_bench {
+namespace {
+
+// A wrapper session opened from objects on this library's road (no HAL library on
+// the device): a TensorFlow Lite model on the CPU.
+class OpenedSdkSession {
+ public:
+  OpenedSdkSession() {
+    kora_sdk::KoraModel model;
+    kora_sdk::ExecutionOptions options;
+    kora_sdk::CreateKoraSession(&session_);
+    opened_ = kora_sdk::KoraModel::Create(kora_sdk::ModelFWType::TENSORFLOWLITE, {"input"},
+                                          {"output"}, ModelPath(), "", model) == 0 &&
+              kora_sdk::ExecutionOptions::Create(kora_sdk::ComputingUnit::CPU,
+                                                 kora_sdk::ExecutionDataType::FLOAT32, model,
+                                                 options) == 0 &&
+              session_->Open(model, options) == 0;
+  }
+  ~OpenedSdkSession() {
+    if (opened_) {
+      session_->Close();
+    }
+    kora_sdk::DestroyKoraSession(session_);
+  }
+  OpenedSdkSession(const OpenedSdkSession&) = delete;
+  OpenedSdkSession& operator=(const OpenedSdkSession&) = delete;
+
+  bool opened() const { return opened_; }
+  kora_sdk::KoraSessionInterface* session() const { return session_; }
+  // The stand-in backend instance that the session's adapter created and drives.
+  static kora::AdapterInterface* Backend() {
+    return const_cast<kora::AdapterInterface*>(
+        kora_test::standin::Record(kTfLiteWrapper).lastCreated);
+  }
+
+ private:
+  kora_sdk::KoraSessionInterface* session_ = nullptr;
+  bool opened_ = false;
+};
+
+// Input tensors of an image model; the backend reads none of their data.
+std::vector<kora_sdk::KoraData> Inputs(int count, const float* data) {
+  std::vector<kora_sdk::KoraData> inputs(static_cast<size_t>(count));
+  for (kora_sdk::KoraData& input : inputs) {
+    input.SetData(data, {1, 224, 224, 3}, kora_sdk::DataType::FLOAT32, kora_sdk::DataFormat::NHWC);
+  }
+  return inputs;
+}
+
+// What the conversion must do at the least, written by hand: the data pointer
+// borrowed, the shape copied, type and format one less.
+std::vector<kora::DataBuffer> Converted(const std::vector<kora_sdk::KoraData>& inputs) {
+  std::vector<kora::DataBuffer> converted;
+  converted.reserve(inputs.size());
+  for (const kora_sdk::KoraData& input : inputs) {
+    kora::DataBuffer buffer;
+    buffer.data = const_cast<void*>(input.buffer);
+    buffer.shape = input.shapes;
+    buffer.type = static_cast<int32_t>(input.type) - 1;
+    buffer.format = static_cast<int32_t>(input.format) - 1;
+    converted.push_back(std::move(buffer));
+  }
+  return converted;
+}
+
+enum class Baseline { kInputsAndCall, kBothConversionsAndCall, kWithTimingLine };
+
+// The session's timing of a run, as it is prescribed: two monotonic readings and
+// one formatted log line.
+int64_t MonotonicNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void Execute(benchmark::State& state, int tensors, Baseline baseline) {
+  OpenedSdkSession sdk;
+  kora::AdapterInterface* backend = OpenedSdkSession::Backend();
+  if (!sdk.opened() || backend == nullptr) {
+    state.SkipWithError("the wrapper session did not open");
+    return;
+  }
+  const std::vector<float> data(1 * 224 * 224 * 3);
+  const std::vector<kora_sdk::KoraData> inputs = Inputs(tensors, data.data());
+  const size_t expected = inputs.size();  // the unscripted stand-in echoes every input
+  std::vector<kora_sdk::KoraData> outputs;
+  outputs.reserve(expected);
+
+  const Call library = [&]() {
+    outputs.clear();
+    const int result = sdk.session()->Execute(inputs, &outputs);
+    benchmark::DoNotOptimize(outputs.data());
+    ForgetStandinCalls();
+    return result == 0 && outputs.size() == expected;
+  };
+  const std::string sessionName = "bench.tflite";
+  const Call byHand = [&]() {
+    outputs.clear();
+    const std::vector<kora::DataBuffer> converted = Converted(inputs);
+    std::vector<kora::DataBuffer> fromBackend;
+    const int64_t start = MonotonicNanos();
+    const int result = backend->Execute(converted, &fromBackend);
+    if (baseline == Baseline::kWithTimingLine) {
+      const int64_t end = MonotonicNanos();
+      kora::LogInfo("%s:Session Execute time taken : %0.3f ms", sessionName.c_str(),
+                    static_cast<float>((end - start) / 1000) / 1000.0f);
+    }
+    if (baseline != Baseline::kInputsAndCall) {
+      for (const kora::DataBuffer& output : fromBackend) {
+        kora_sdk::KoraData record;
+        record.buffer = output.data;
+        record.shapes = output.shape;
+        record.type = static_cast<kora_sdk::DataType>(output.type + 1);
+        record.format = static_cast<kora_sdk::DataFormat>(output.format + 1);
+        outputs.push_back(std::move(record));
+      }
+    }
+    benchmark::DoNotOptimize(fromBackend.data());
+    benchmark::DoNotOptimize(outputs.data());
+    ForgetStandinCalls();
+    return result == 0 && fromBackend.size() == expected;
+  };
+  Alternate(state, 256, library, byHand);
+}
+
+}  // namespace
+
+void RegisterExecuteBenchmarks() {
+  for (const int tensors : {1, 4, 16}) {
+    const std::string prefix = "Execute/" + std::to_string(tensors) + "/";
+    const std::string label = "Execute, " + std::to_string(tensors) +
+                              (tensors == 1 ? " tensor" : " tensors") +
+                              " (SDK, session, adapter, stand-in)";
+    const double target = tensors == 4 ? 1.2 : 0;
+    RegisterPair(
+        {prefix + "vs_inputs+call", label, "input list by hand + direct backend call", target},
+        benchmark::kMicrosecond,
+        [tensors](benchmark::State& s) { Execute(s, tensors, Baseline::kInputsAndCall); });
+    RegisterPair({prefix + "vs_both+call", label,
+                  "input list and output records by hand + direct backend call", target},
+                 benchmark::kMicrosecond, [tensors](benchmark::State& s) {
+                   Execute(s, tensors, Baseline::kBothConversionsAndCall);
+                 });
+    RegisterPair({prefix + "vs_both+call+timing_line", label,
+                  "the same + the session's two clock readings and timing log line", 0},
+                 benchmark::kMicrosecond, [tensors](benchmark::State& s) {
+                   Execute(s, tensors, Baseline::kWithTimingLine);
+                 });
+  }
+}
+
+}  // namespace kora_bench
