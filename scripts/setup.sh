@@ -6,6 +6,10 @@ set -eu
 packages="cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev \
 android-liblog-dev android-libboringssl-dev nlohmann-json3-dev"
 
+# The sanitizer build and the fuzz targets (scripts/sanitize.sh, scripts/fuzz.sh):
+# clang, its sanitizer and libFuzzer runtimes, and llvm-symbolizer for the reports.
+packages="$packages clang-14 libclang-rt-14-dev llvm-14"
+
 missing=""
 for package in $packages; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
