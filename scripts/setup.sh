@@ -3,12 +3,11 @@
 # Usage: scripts/setup.sh
 set -eu
 
+# clang-14, libclang-rt-14-dev and llvm-14 (llvm-symbolizer): the sanitizer build and
+# the fuzz targets.
 packages="cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev \
-android-liblog-dev android-libboringssl-dev nlohmann-json3-dev"
-
-# The sanitizer build and the fuzz targets (scripts/sanitize.sh, scripts/fuzz.sh):
-# clang, its sanitizer and libFuzzer runtimes, and llvm-symbolizer for the reports.
-packages="$packages clang-14 libclang-rt-14-dev llvm-14"
+android-liblog-dev android-libboringssl-dev nlohmann-json3-dev \
+clang-14 libclang-rt-14-dev llvm-14"
 
 missing=""
 for package in $packages; do
