@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +72,60 @@ KORA_EXPORT int setOptions_execDataType(const nlohmann::json& jsonObject,
 // it unchanged with an info line. Always 0.
 KORA_EXPORT int setOptions_modelFlag_mode_dvfs(const nlohmann::json& jsonObject,
                                                kora::KoraOptionsV2& options);
+
+// The integer keys ("cacheSize", "cpuThreadCount", the elements of "input_shape"):
+// read like the JSON library's read-with-default as a 32-bit integer (an absent key
+// gives the default; an integer or true/false is converted by the JSON library, an
+// integer outside the 32-bit range wrapping around modulo 2^32; anything else throws
+// its type error, 302, or 306 on a document that is not an object), except that a
+// number with a fraction is cut toward zero and then taken as that integer would be,
+// wrapping the same way. The JSON library's own conversion of such a number has
+// undefined behaviour outside the 32-bit range: these keys are never read with
+// value(key, int).
+
+// One value of an integer key. NaN and the infinities, which no parsed document
+// holds, give 0.
+inline int32_t JsonInt32(const nlohmann::json& value) {
+  if (!value.is_number_float()) {
+    return value.get<int32_t>();
+  }
+  const double number = value.get<double>();
+  if (!std::isfinite(number)) {
+    return 0;
+  }
+  constexpr double kWrap = 4294967296.0;                  // 2^32
+  double wrapped = std::fmod(std::trunc(number), kWrap);  // exact, in (-2^32, 2^32)
+  if (wrapped < 0) {
+    wrapped += kWrap;
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
+}
+
+inline int32_t JsonInt32(const nlohmann::json& document, const char* key, int32_t fallback) {
+  return JsonInt32(document.value(key, nlohmann::json(fallback)));
+}
+
+// A key holding a list of lists of integers; absent: an empty list.
+inline std::vector<std::vector<int32_t>> JsonInt32Lists(const nlohmann::json& document,
+                                                        const char* key) {
+  const nlohmann::json lists = document.value(key, nlohmann::json::array());
+  if (!lists.is_array()) {
+    return lists.get<std::vector<std::vector<int32_t>>>();  // throws the type error
+  }
+  std::vector<std::vector<int32_t>> result;
+  result.reserve(lists.size());
+  for (const nlohmann::json& list : lists) {
+    if (!list.is_array()) {
+      list.get<std::vector<int32_t>>();  // throws the type error
+    }
+    std::vector<int32_t>& values = result.emplace_back();
+    values.reserve(list.size());
+    for (const nlohmann::json& value : list) {
+      values.push_back(JsonInt32(value));
+    }
+  }
+  return result;
+}
 
 }  // namespace sdkv2
 }  // namespace kora_sdk

@@ -223,7 +223,7 @@ int setOptions_computeUnit(const nlohmann::json& jsonObject, kora::KoraOptionsV2
   options.gpuCacheBuffer = gpuCacheBuffer;
   if (gpuCacheBuffer != nullptr) {
     // Read as a signed 32-bit number and compared unsigned, so -1 asks for the most.
-    options.cacheSize = static_cast<uint32_t>(jsonObject.value("cacheSize", int32_t{0}));
+    options.cacheSize = static_cast<uint32_t>(JsonInt32(jsonObject, "cacheSize", 0));
     if (options.cacheSize < gpuCacheSize) {
       options.cacheSize = gpuCacheSize;
     } else if (options.cacheSize == 0) {

@@ -690,6 +690,48 @@ INSTANTIATE_TEST_SUITE_P(
          "",
          Held::kNone,
          0},
+        // A number with a fraction outside the 32-bit range wraps like the integer it
+        // is cut to.
+        {"LargeNumberWrapsLikeAnInteger",
+         R"({"ComputingUnit": "GPU", "cacheSize": 1e10})",
+         true,
+         true,
+         200,
+         false,
+         {},
+         "",
+         Held::kCallers,
+         1410065408u},
+        {"LargeNegativeNumberWrapsLikeAnInteger",
+         R"({"ComputingUnit": "GPU", "cacheSize": -1e10})",
+         true,
+         true,
+         200,
+         false,
+         {},
+         "",
+         Held::kCallers,
+         2884901888u},
+        {"FractionJustAboveTheRangeWrapsToASmallSize",
+         R"({"ComputingUnit": "GPU", "cacheSize": 4294967496.5})",
+         true,
+         true,
+         100,
+         false,
+         {},
+         "",
+         Held::kCallers,
+         200},
+        {"HugeNumberWrapsToZeroAndTakesTheCallers",
+         R"({"ComputingUnit": "GPU", "cacheSize": 1e300})",
+         true,
+         true,
+         64,
+         false,
+         {},
+         "",
+         Held::kCallers,
+         64},
         {"TrueIsOne",
          R"({"ComputingUnit": "GPU", "cacheSize": true})",
          true,
@@ -1345,6 +1387,104 @@ TEST_F(JsonOptionsTest, ModelBytesOnTheGpuLeaveNoModelPathInThePrototxt) {
   EXPECT_EQ(reads.options.gpuCacheBuffer, nullptr);
   EXPECT_EQ(reads.options.mode, kora::MODE::DEBUG);
 }
+
+// ---------------------------------------------------------------------------------
+// The integer keys that the JSON-driven Open reads itself ("cpuThreadCount", the
+// elements of "input_shape"), through the same conversion as "cacheSize"
+
+struct IntegerCase {
+  const char* name;
+  const char* document;
+  int32_t value;
+};
+
+class IntegerKeyTest : public JsonOptionsTest, public ::testing::WithParamInterface<IntegerCase> {};
+
+TEST_P(IntegerKeyTest, ConvertsAnyNumberLikeTheIntegerItIsCutTo) {
+  const json document = Parse(Form::kText, GetParam().document);
+  EXPECT_EQ(sdkv2::JsonInt32(document, "cpuThreadCount", 1), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, IntegerKeyTest,
+    ::testing::Values(
+        IntegerCase{"AbsentGivesTheDefault", "{}", 1},
+        IntegerCase{"Integer", R"({"cpuThreadCount": 4})", 4},
+        IntegerCase{"FractionIsCutTowardZero", R"({"cpuThreadCount": 2.9})", 2},
+        IntegerCase{"NegativeFraction", R"({"cpuThreadCount": -2.9})", -2},
+        IntegerCase{"TrueIsOne", R"({"cpuThreadCount": true})", 1},
+        IntegerCase{"FalseIsZero", R"({"cpuThreadCount": false})", 0},
+        IntegerCase{"IntegerAboveTheRangeWraps", R"({"cpuThreadCount": 2147483648})", INT32_MIN},
+        IntegerCase{"NumberAboveTheRangeWrapsTheSameWay", R"({"cpuThreadCount": 2147483648.0})",
+                    INT32_MIN},
+        IntegerCase{"NumberBelowTheRange", R"({"cpuThreadCount": -2147483649.5})", INT32_MAX},
+        IntegerCase{"LargeNumber", R"({"cpuThreadCount": 1e10})", 1410065408},
+        IntegerCase{"HugeNumber", R"({"cpuThreadCount": -1e300})", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JsonOptionsTest, InputShapeListsConvertEveryElement) {
+  const json document =
+      Parse(Form::kText, R"({"input_shape": [[1, 224, 224, 3], [2.9, 1e10, -1e10], [], [true]]})");
+  EXPECT_EQ(
+      sdkv2::JsonInt32Lists(document, "input_shape"),
+      (std::vector<std::vector<int32_t>>{{1, 224, 224, 3}, {2, 1410065408, -1410065408}, {}, {1}}));
+  EXPECT_THAT(sdkv2::JsonInt32Lists(Parse(Form::kText, "{}"), "input_shape"), IsEmpty());
+  EXPECT_THAT(sdkv2::JsonInt32Lists(Parse(Form::kText, R"({"input_shape": []})"), "input_shape"),
+              IsEmpty());
+}
+
+struct IntegerTypeErrorCase {
+  const char* name;
+  const char* document;  // read from a file, which takes any top-level value
+  bool lists;            // "input_shape" rather than "cpuThreadCount"
+  int id;
+};
+
+class IntegerTypeErrorTest : public JsonOptionsTest,
+                             public ::testing::WithParamInterface<IntegerTypeErrorCase> {};
+
+// The same type errors as the JSON library's read-with-default of these types.
+TEST_P(IntegerTypeErrorTest, ThrowsTheJsonLibrarysTypeError) {
+  const IntegerTypeErrorCase& c = GetParam();
+  const json document = Parse(Form::kFile, c.document);
+  int id = 0;
+  int libraryId = 0;
+  try {
+    if (c.lists) {
+      sdkv2::JsonInt32Lists(document, "input_shape");
+    } else {
+      sdkv2::JsonInt32(document, "cpuThreadCount", 1);
+    }
+    ADD_FAILURE() << "no exception";
+  } catch (const json::type_error& error) {
+    id = error.id;
+  }
+  try {
+    if (c.lists) {
+      document.value("input_shape", std::vector<std::vector<int32_t>>());
+    } else {
+      document.value("cpuThreadCount", int32_t{1});
+    }
+  } catch (const json::type_error& error) {
+    libraryId = error.id;
+  }
+  EXPECT_EQ(id, c.id);
+  EXPECT_EQ(libraryId, c.id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, IntegerTypeErrorTest,
+    ::testing::Values(
+        IntegerTypeErrorCase{"String", R"({"cpuThreadCount": "4"})", false, 302},
+        IntegerTypeErrorCase{"Null", R"({"cpuThreadCount": null})", false, 302},
+        IntegerTypeErrorCase{"List", R"({"cpuThreadCount": [4]})", false, 302},
+        IntegerTypeErrorCase{"NotAnObject", "[4]", false, 306},
+        IntegerTypeErrorCase{"ShapeAsString", R"({"input_shape": "1x3"})", true, 302},
+        IntegerTypeErrorCase{"ShapeOfNumbers", R"({"input_shape": [1, 3]})", true, 302},
+        IntegerTypeErrorCase{"ShapeElementAsString", R"({"input_shape": [["1"]]})", true, 302},
+        IntegerTypeErrorCase{"ShapeElementAsNull", R"({"input_shape": [[null]]})", true, 302},
+        IntegerTypeErrorCase{"ShapeOnANumber", "7", true, 306}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kora_test

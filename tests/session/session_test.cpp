@@ -1,6 +1,7 @@
 // The inference session through its entry points: lifecycle, Execute, Close,
 // GetModelInputShape and the destroy entry point.
 
+#include "abandoned_by_design.h"
 #include "kora/kora_session.h"
 #include "kora_test.h"
 
@@ -182,7 +183,10 @@ TEST_F(SessionTest, DestroyClosesAnOpenSession) {
 }
 
 TEST_F(SessionTest, DestroyOfASessionWhoseAdapterRefusesToCloseStillDeletesIt) {
-  ASSERT_EQ(V2()->Open(TfOnCpu()), 0);
+  {
+    AbandonedByDesign adapter;  // left undestroyed by the destroy below
+    ASSERT_EQ(V2()->Open(TfOnCpu()), 0);
+  }
   standin::Script(kTf).closeResult = 2;
   log.Clear();
   EXPECT_EQ(DestroyKoraSession(session), 0);

@@ -1,6 +1,7 @@
 #include "standin_control.h"
 
 #include <map>
+#include <set>
 
 #include "info_control.h"
 
@@ -11,6 +12,11 @@ struct State {
   std::map<std::string, BackendScript> scripts;
   std::map<std::string, BackendRecord> records;
   std::vector<std::string> calls;
+  // Every instance made and not yet destroyed, kept across Reset. The library under
+  // test abandons some by design (a second Open on an adapter, an adapter whose close
+  // failed); the stand-in keeps them for the rest of the process, as a device
+  // library would, so they are its own memory and no leak of the library's.
+  std::set<kora::AdapterInterface*> liveInstances;
 };
 
 State& Global() {
@@ -135,6 +141,7 @@ kora::AdapterInterface* NewBackendInstance(const char* library) {
     return nullptr;
   }
   auto* instance = new BackendInstance(library);
+  Global().liveInstances.insert(instance);
   BackendRecord& record = Record(library);
   ++record.instancesCreated;
   record.lastCreated = instance;
@@ -146,6 +153,7 @@ void DeleteBackendInstance(const char* library, kora::AdapterInterface* instance
   BackendRecord& record = Record(library);
   ++record.instancesDestroyed;
   record.lastDestroyed = instance;
+  Global().liveInstances.erase(instance);
   delete instance;
 }
 

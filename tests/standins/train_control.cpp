@@ -1,5 +1,6 @@
 #include "train_control.h"
 
+#include <set>
 #include <utility>
 
 #include "standin_control.h"
@@ -10,6 +11,10 @@ namespace {
 struct TrainState {
   TrainScript script;
   TrainRecord record;
+  // Every instance made and not yet destroyed, kept across ResetTrain: the library
+  // under test abandons some by design (with the adapter a second set-up replaces, or
+  // one whose close failed), and the stand-in keeps them for the rest of the process.
+  std::set<kora::AdapterTrainInterface*> liveInstances;
 };
 
 TrainState& Global() {
@@ -108,6 +113,7 @@ kora::AdapterTrainInterface* NewTrainInstance() {
     return nullptr;
   }
   auto* instance = new TrainInstance();
+  Global().liveInstances.insert(instance);
   TrainRecord& record = TrainRecordOf();
   ++record.instancesCreated;
   record.lastCreated = instance;
@@ -119,6 +125,7 @@ void DeleteTrainInstance(kora::AdapterTrainInterface* instance) {
   TrainRecord& record = TrainRecordOf();
   ++record.instancesDestroyed;
   record.lastDestroyed = instance;
+  Global().liveInstances.erase(instance);
   delete instance;
 }
 

@@ -149,8 +149,9 @@ TEST_F(TrainAdapterTest, FactoryMakesATrainingAdapterThatHasLoadedNothing) {
   TestDevice::InstallLibrary(kTrainLibrary);
   TrainAdapterPtr adapter = MakeAdapter();
   ASSERT_NE(adapter, nullptr);
+  const AdapterTrainInterface& object = *adapter;
   int status = 0;
-  char* name = abi::__cxa_demangle(typeid(*adapter).name(), nullptr, nullptr, &status);
+  char* name = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status);
   ASSERT_EQ(status, 0);
   EXPECT_STREQ(name, "kora::KoraTrainAdapter");
   free(name);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "abandoned_by_design.h"
 #include "kora/kora_train_session.h"
 #include "train_fixture.h"
 
@@ -232,7 +233,10 @@ TEST_F(TrainSessionTest, SetupAfterACloseOpensTheLibraryAgainWithANewInstance) {
 }
 
 TEST_F(TrainSessionTest, SecondSetupWithoutACloseReplacesTheAdapter) {
-  ASSERT_EQ(session->KORAsetup(Options()), 0);
+  {
+    AbandonedByDesign adapter;  // lost when the second set-up replaces it
+    ASSERT_EQ(session->KORAsetup(Options()), 0);
+  }
   const kora::AdapterTrainInterface* first = record().lastCreated;
   ASSERT_EQ(session->KORAsetup(Options()), 0);
   const kora::AdapterTrainInterface* second = record().lastCreated;
@@ -255,7 +259,10 @@ TEST_F(TrainSessionTest, DestroyingASetUpSessionClosesAndReleasesTheAdapter) {
 }
 
 TEST_F(TrainSessionTest, DestroyWhoseCloseFailsStillFreesTheSessionAndLeavesTheInstance) {
-  ASSERT_EQ(session->KORAsetup(Options()), 0);
+  {
+    AbandonedByDesign adapter;  // left undestroyed by the destroy below
+    ASSERT_EQ(session->KORAsetup(Options()), 0);
+  }
   log.Clear();
   script().closeResult = 9;
   EXPECT_EQ(Destroy(), 0);
