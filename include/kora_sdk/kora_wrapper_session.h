@@ -266,11 +266,11 @@ inline int KoraWrapperSession::Open(std::string jsonOptions, std::string modelPa
   record.scale = document.value("scale", std::vector<float>());
   record.mean = document.value("mean", std::vector<float>());
   record.stddev = document.value("stddev", std::vector<float>());
-  record.cpuThreadCount = document.value("cpuThreadCount", int32_t{1});
+  record.cpuThreadCount = sdkv2::JsonInt32(document, "cpuThreadCount", 1);
   record.allowReshape = document.value("allowReshape", false);
   record.encrypted = document.value("enable_secure", false);
   record.modelName = document.value("model_name", std::string("NO_MODEL_NAME"));
-  record.inputShape = document.value("input_shape", std::vector<std::vector<int32_t>>());
+  record.inputShape = sdkv2::JsonInt32Lists(document, "input_shape");
   sdkv2::setOptions_modelFlag_mode_dvfs(document, record);
 
   bool handleClosed = false;

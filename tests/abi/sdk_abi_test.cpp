@@ -48,7 +48,6 @@ TEST_F(LibraryExports, WrapperSessionMembersTableAndTypeInfoAreExported) {
            "_ZTIN8kora_sdk18KoraWrapperSessionE",  // typeinfo
            "_ZTIN8kora_sdk20KoraSessionInterfaceE",
            "_ZN8kora_sdk18KoraWrapperSessionD0Ev",
-           "_ZN8kora_sdk18KoraWrapperSessionD1Ev",
            "_ZN8kora_sdk18KoraWrapperSession4OpenERNS_9KoraModelERNS_16ExecutionOptionsE",
            "_ZN8kora_sdk18KoraWrapperSession4OpenENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIc"
            "EEES6_RKSt6vectorIhSaIhEEPhjPcj",
@@ -63,6 +62,10 @@ TEST_F(LibraryExports, WrapperSessionMembersTableAndTypeInfoAreExported) {
        }) {
     EXPECT_NE(Symbol(name), nullptr) << name;
   }
+  // The complete-object destructor: GCC exports it as such, Clang as the base-object
+  // destructor it is an alias of.
+  EXPECT_TRUE(Symbol("_ZN8kora_sdk18KoraWrapperSessionD1Ev") != nullptr ||
+              Symbol("_ZN8kora_sdk18KoraWrapperSessionD2Ev") != nullptr);
 }
 
 TEST(WrapperSessionTable, SessionsAreMadeWithTheExportedVirtualTable) {

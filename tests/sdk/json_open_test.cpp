@@ -556,6 +556,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const KoraOptionsV2& seen) {
                      EXPECT_EQ(seen.inputShape, (std::vector<std::vector<int32_t>>{{1, 2}, {}}));
                    }},
+        // Beyond the 32-bit range a number is cut, then wraps like an integer would.
+        OwnKeyCase{"ThreadCountFractionBeyondTheRangeWraps", R"("cpuThreadCount": 4294967298.5)",
+                   [](const KoraOptionsV2& seen) { EXPECT_EQ(seen.cpuThreadCount, 2); }},
+        OwnKeyCase{
+            "InputShapeFractionBeyondTheRangeWraps", R"("input_shape": [[1e10, -1.5]])",
+            [](const KoraOptionsV2& seen) {
+              EXPECT_EQ(seen.inputShape, (std::vector<std::vector<int32_t>>{{1410065408, -1}}));
+            }},
         OwnKeyCase{"EmptyModelNameIsKept", R"("model_name": "")",
                    [](const KoraOptionsV2& seen) { EXPECT_EQ(seen.modelName, ""); }},
         OwnKeyCase{"ReshapeAllowed", R"("allowReshape": true)",

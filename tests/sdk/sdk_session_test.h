@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "abandoned_by_design.h"
 #include "kora_sdk/kora_wrapper_session.h"
 #include "kora_test.h"
 #include "sdk_device.h"
@@ -24,10 +25,17 @@ class SdkSessionTest : public KoraTest {
     std::ofstream(modelPath) << "TFL3";
     kora_sdk::CreateKoraSession(&session);
   }
+  // A test that leaves its wrapper session open ends it as callers do: Close, then
+  // DestroyKoraSession. Tests of a destroy without Close destroy it themselves.
   void TearDown() override {
-    if (session != nullptr) {
-      kora_sdk::DestroyKoraSession(session);
+    if (session == nullptr) {
+      return;
     }
+    if (!wrapper()->closed &&
+        (wrapper()->koraSessionPtr != nullptr || wrapper()->koraSessionPtrV1 != nullptr)) {
+      session->Close();
+    }
+    kora_sdk::DestroyKoraSession(session);
   }
 
   // KoraModel::Create and ExecutionOptions::Create, which must succeed; the log is

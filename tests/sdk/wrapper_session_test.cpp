@@ -225,7 +225,11 @@ TEST_F(WrapperSessionTest, HalDestroyCodeIsTheCloseCode) {
 
 TEST_F(WrapperSessionTest, VendorCloseReturnsTheSessionsCode) {
   Describe();
-  ASSERT_EQ(Open(), 0);
+  {
+    // The session's adapter refuses to close, so destroying the session leaves it.
+    AbandonedByDesign abandoned;
+    ASSERT_EQ(Open(), 0);
+  }
   standin::Script(kTfLite).closeResult = 7;
   log.Clear();
   EXPECT_EQ(session->Close(), 7);
@@ -281,7 +285,11 @@ TEST_F(WrapperSessionTest, DestroyWithoutCloseOnlyClosesTheSessionObject) {
 
 TEST_F(WrapperSessionTest, VendorSessionDestroyedWithoutCloseIsClosedNotDeleted) {
   Describe();
-  ASSERT_EQ(Open(), 0);
+  {
+    // Without Close the session object is never given back.
+    AbandonedByDesign abandoned;
+    ASSERT_EQ(Open(), 0);
+  }
   log.Clear();
   EXPECT_EQ(kora_sdk::DestroyKoraSession(session), 0);
   session = nullptr;

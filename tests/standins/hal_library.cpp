@@ -4,16 +4,20 @@
 // (kora::KoraSessionV2), DestroyKoraSPAdapter takes the record back and returns a
 // status. The test scripts both through the stand-in control library.
 
+#include "kora_sdk/kora_sp_adapter.h"
 #include "standin_control.h"
 
 #define KORA_STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 #ifndef KORA_STANDIN_WITHOUT_CREATE
-KORA_STANDIN_EXPORT void* CreateKoraSPAdapter() { return kora_test::standin::hal::NewAdapter(); }
+// The entry points have exactly the types the library calls them through.
+KORA_STANDIN_EXPORT kora_sdk::SPAdapterRecord* CreateKoraSPAdapter() {
+  return static_cast<kora_sdk::SPAdapterRecord*>(kora_test::standin::hal::NewAdapter());
+}
 #endif
 
 #ifndef KORA_STANDIN_WITHOUT_DESTROY
-KORA_STANDIN_EXPORT int DestroyKoraSPAdapter(void* record) {
+KORA_STANDIN_EXPORT int DestroyKoraSPAdapter(kora_sdk::SPAdapterRecord* record) {
   return kora_test::standin::hal::DeleteAdapter(record);
 }
 #endif
