@@ -21,8 +21,6 @@ using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-const LogLine kHalValidOnClose = Info("KORA SDK: Close: sphalHandle is Valid\n");
-const LogLine kVendorValidOnClose = Info("KORA SDK: Close: vndkHandle is Valid\n");
 const LogLine kNoSessionOnClose = Error("KORA SDK [Error]: Close: Unable to get vendor instance\n");
 const LogLine kDecrypting = Info("Open: KORA SDK: Decrypting the model");
 
@@ -68,16 +66,7 @@ TEST_F(JsonRoadTest, HalRoadRunsTheModelAndCloseGivesEverythingBack) {
   EXPECT_EQ(wrapper()->koraSessionPtrV1, nullptr);
   log.Clear();
 
-  std::vector<float> image(12, 1.f);
-  float produced[3] = {};
-  HalScript().outputs = std::vector<kora::DataBuffer>{{produced, {3}, 0, 1}};
-  KoraData input;
-  ASSERT_EQ(input.SetData(image.data(), {1, 2, 2, 3}, DataType::FLOAT32, DataFormat::NHWC), 0);
-  std::vector<KoraData> outputs;
-  ASSERT_EQ(session->Execute({input}, &outputs), 0);
-  EXPECT_EQ(Hal().lastInputData, std::vector<const void*>{image.data()});
-  ASSERT_EQ(outputs.size(), 1u);
-  EXPECT_EQ(outputs[0].GetBuffer(), produced);
+  ExpectOneTensorThroughTheHal();
 
   HalScript().shape = std::vector<int>{1, 2, 2, 3};
   std::vector<int> shape;

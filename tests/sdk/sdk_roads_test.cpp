@@ -124,20 +124,10 @@ TEST_F(SdkRoadTest, HalRoadRunsThroughTheHalLibrarysSessionObject) {
   EXPECT_FALSE(TestDevice::IsLoaded(kTfLite));
   log.Clear();
 
-  std::vector<float> image(12, 1.f);
-  float produced[3] = {};
-  HalScript().outputs = std::vector<kora::DataBuffer>{{produced, {3}, 0, 1}};
-  KoraData input;
-  ASSERT_EQ(input.SetData(image.data(), {1, 2, 2, 3}, DataType::FLOAT32, DataFormat::NHWC), 0);
-  std::vector<KoraData> outputs;
-  ASSERT_EQ(session->Execute({input}, &outputs), 0);
-  EXPECT_EQ(Hal().lastInputData, std::vector<const void*>{image.data()});
-  ASSERT_EQ(outputs.size(), 1u);
-  EXPECT_EQ(outputs[0].GetBuffer(), produced);
-  EXPECT_EQ(outputs[0].GetFormat(), DataFormat::NHWC);
+  ExpectOneTensorThroughTheHal();
 
   ASSERT_EQ(session->Close(), 0);
-  EXPECT_THAT(log.Lines(), ElementsAre(Info("KORA SDK: Close: sphalHandle is Valid\n")));
+  EXPECT_THAT(log.Lines(), ElementsAre(kHalValidOnClose));
   const std::string hal = standin::hal::kLibrary;
   EXPECT_THAT(standin::Calls(),
               ElementsAre(hal + " CreateKoraSPAdapter", hal + " Open(V2)", hal + " Execute",

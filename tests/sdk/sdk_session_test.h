@@ -16,6 +16,10 @@ namespace kora_test {
 
 inline constexpr char kTfLite[] = "libkoralite_wrapper.so";
 
+// What Close logs on each road before it gives the session object back.
+inline const LogLine kHalValidOnClose = Info("KORA SDK: Close: sphalHandle is Valid\n");
+inline const LogLine kVendorValidOnClose = Info("KORA SDK: Close: vndkHandle is Valid\n");
+
 class SdkSessionTest : public KoraTest {
  protected:
   void SetUp() override {
@@ -52,6 +56,24 @@ class SdkSessionTest : public KoraTest {
     log.Clear();
   }
   int Open() { return session->Open(model, options); }
+
+  // Runs one NHWC tensor through an open wrapper session whose session object is the
+  // HAL library's: the data pointers cross both ways uncopied.
+  void ExpectOneTensorThroughTheHal() {
+    std::vector<float> image(12, 1.f);
+    float produced[3] = {};
+    HalScript().outputs = std::vector<kora::DataBuffer>{{produced, {3}, 0, 1}};
+    kora_sdk::KoraData input;
+    ASSERT_EQ(input.SetData(image.data(), {1, 2, 2, 3}, kora_sdk::DataType::FLOAT32,
+                            kora_sdk::DataFormat::NHWC),
+              0);
+    std::vector<kora_sdk::KoraData> outputs;
+    ASSERT_EQ(session->Execute({input}, &outputs), 0);
+    EXPECT_EQ(Hal().lastInputData, std::vector<const void*>{image.data()});
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(outputs[0].GetBuffer(), produced);
+    EXPECT_EQ(outputs[0].GetFormat(), kora_sdk::DataFormat::NHWC);
+  }
 
   // The lines of the SDK facade itself, without those of the session and adapters.
   std::vector<LogLine> SdkLines() const { return log.Matching("KORA SDK"); }

@@ -18,8 +18,6 @@ using ::testing::StartsWith;
 
 const LogLine kHalValid = Info("KORA SDK: Open: sphalHandle is Valid\n");
 const LogLine kVndkRoad = Info("KORA SDK: Open: SP-HAL path is NOT available; proceed with vndk\n");
-const LogLine kHalValidOnClose = Info("KORA SDK: Close: sphalHandle is Valid\n");
-const LogLine kVndkValidOnClose = Info("KORA SDK: Close: vndkHandle is Valid\n");
 
 LogLine NoSession(const char* operation) {
   return Error(std::string("KORA SDK [Error]: ") + operation + ": Unable to get vendor instance\n");
@@ -190,7 +188,7 @@ TEST_F(WrapperSessionTest, VendorSessionThatFailsToOpenIsClosedAndDestroyed) {
   standin::Script(kTfLite).openResult = 2;
   EXPECT_EQ(Open(), 1);  // the session reports every failed Open as 1
   EXPECT_THAT(SdkLines(),
-              ElementsAre(kVndkRoad, kVndkValidOnClose,
+              ElementsAre(kVndkRoad, kVendorValidOnClose,
                           Error("KORA SDK [Error]: Open: koraSessionPtrV1->Open Failed\n")));
   EXPECT_EQ(log.Matching("DestroyKoraSession: Destroy called on kora session").size(), 1u);
   EXPECT_TRUE(wrapper()->closed);
@@ -233,7 +231,7 @@ TEST_F(WrapperSessionTest, VendorCloseReturnsTheSessionsCode) {
   standin::Script(kTfLite).closeResult = 7;
   log.Clear();
   EXPECT_EQ(session->Close(), 7);
-  EXPECT_THAT(SdkLines(), ElementsAre(kVndkValidOnClose));
+  EXPECT_THAT(SdkLines(), ElementsAre(kVendorValidOnClose));
   EXPECT_EQ(log.Matching("DestroyKoraSession: Destroy called on kora session").size(), 1u);
   EXPECT_TRUE(wrapper()->closed);
   EXPECT_EQ(wrapper()->neuralSession.vndkHandle, nullptr);
