@@ -41,17 +41,17 @@ struct Plaintext {
 // behind the plaintext. An empty result means failure.
 Plaintext DecryptContainer(unsigned char* source, size_t size) {
   Plaintext plain;
-  plain.bytes = Uncleared(size + 1);
-  if (!plain.bytes) {
-    return plain;
-  }
   marksize = static_cast<int>(strlen(kora_enc_version));
   const size_t tag = static_cast<size_t>(marksize);
   const bool tagged = size >= tag && checkEncryptedmetadata(source);
   unsigned char* ciphertext = tagged ? source + tag : source;
   const size_t ciphertextSize = tagged ? size - tag : size;
+  // The cipher takes an int length; checked first, so that size + 1 cannot wrap.
   if (ciphertextSize > static_cast<size_t>(INT_MAX)) {
-    plain.bytes.reset();
+    return plain;
+  }
+  plain.bytes = Uncleared(size + 1);
+  if (!plain.bytes) {
     return plain;
   }
 
