@@ -82,6 +82,10 @@ class KORA_EXPORT KoraWrapperSession : public KoraSessionInterface {
   // Hands the HAL record back through DestroyKoraSPAdapter. False, after the error
   // line of `operation`, when the HAL library lacks it.
   bool GiveBackSPAdapter(const char* operation, int* result);
+  // Hands back a HAL record that holds no session object, which Close, finding no
+  // session object, never could. The record stays when the HAL library lacks the
+  // symbol to take it.
+  void GiveBackEmptySPAdapter();
   // setKoraSessionPtr; `handleClosed` tells whether a failed lookup closed the handle.
   int ObtainSessionObject(VeltrixSession& handles, bool& handleClosed);
   // Closes the platform library that the JSON options Open had Initialize open and
@@ -188,14 +192,7 @@ inline int KoraWrapperSession::Open(KoraModel& model, ExecutionOptions& options)
     return r;
   }
   kora::LogError("KORA SDK [Error]: %s: Unable to get vendor instance\n", "Open");
-  // A HAL record without a session object could never be given back by Close, which
-  // finds no session object: hand it back now.
-  if (spAdapter != nullptr) {
-    int ignored = 0;
-    if (GiveBackSPAdapter("Open", &ignored)) {
-      spAdapter = nullptr;
-    }
-  }
+  GiveBackEmptySPAdapter();
   return 1;
 }
 
@@ -364,15 +361,19 @@ inline int KoraWrapperSession::ObtainSessionObject(VeltrixSession& handles, bool
   return 0;
 }
 
+inline void KoraWrapperSession::GiveBackEmptySPAdapter() {
+  if (spAdapter == nullptr) {
+    return;
+  }
+  int ignored = 0;
+  if (GiveBackSPAdapter("Open", &ignored)) {
+    spAdapter = nullptr;
+  }
+}
+
 inline void KoraWrapperSession::ReleasePlatformLibrary() {
   if (neuralSession.sphalHandle != nullptr) {
-    // A HAL record whose first field was null: hand it back before its library goes.
-    if (spAdapter != nullptr) {
-      int ignored = 0;
-      if (GiveBackSPAdapter("Open", &ignored)) {
-        spAdapter = nullptr;
-      }
-    }
+    GiveBackEmptySPAdapter();  // before its library goes
     kora::loader::Close(neuralSession.sphalHandle);
     neuralSession.sphalHandle = nullptr;
   } else if (neuralSession.vndkHandle != nullptr) {
