@@ -30,10 +30,20 @@ inline constexpr char kModelModeFile[] = "File";            // a model path
 inline constexpr char kModelModeBuffer[] = "Buffer";        // model bytes in a list
 inline constexpr char kModelModeBufferPtr[] = "BufferPtr";  // a caller pointer and a size
 
+// The deepest nesting of arrays and objects that a document may hold, the top-level
+// value counting as the first level. Copying, comparing or printing a JSON value
+// recurses once per level, so a deeper document is refused when it is parsed rather
+// than left to overflow the stack of whoever handles it later. The deepest value any
+// key of the document takes ("input_shape") lies three levels down.
+inline constexpr int kMaxDocumentDepth = 128;
+
 // Parses the document argument: the text itself when it starts with '{' (it must then
-// end with '}'), otherwise the path of a file holding it. Parse failures raise no
-// exception. The result replaces `jsonObject` in every case; after a failure it holds
-// the library's discarded value and must not be read.
+// end with '}'), otherwise the path of a file holding it, parsed as it is read. The
+// parse is strict: one JSON value with only white space around it, no NUL byte
+// anywhere, nested at most kMaxDocumentDepth levels deep. Parse failures, an
+// unreadable file included, raise no exception. The result replaces `jsonObject` in
+// every case; after a failure it holds the library's discarded value and must not be
+// read.
 KORA_EXPORT int parseJsonObject(std::string& jsonSDKOptions, nlohmann::json& jsonObject);
 
 // Stores the first model given, path before bytes before pointer, and names the model
@@ -101,14 +111,32 @@ inline int32_t JsonInt32(const nlohmann::json& value) {
   return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
 }
 
+// The value of `key` where it lies in the document, or null when the key is absent;
+// on a document that is not an object, the JSON library's type error 306, as its
+// read-with-default throws it. Values are read in place: copying one would recurse
+// through however deep a subtree the document holds.
+inline const nlohmann::json* FindKey(const nlohmann::json& document, const char* key) {
+  if (!document.is_object()) {
+    throw nlohmann::json::type_error::create(
+        306, std::string("cannot use value() with ") + document.type_name(), &document);
+  }
+  const auto found = document.find(key);
+  return found == document.end() ? nullptr : &*found;
+}
+
 inline int32_t JsonInt32(const nlohmann::json& document, const char* key, int32_t fallback) {
-  return JsonInt32(document.value(key, nlohmann::json(fallback)));
+  const nlohmann::json* value = FindKey(document, key);
+  return value == nullptr ? fallback : JsonInt32(*value);
 }
 
 // A key holding a list of lists of integers; absent: an empty list.
 inline std::vector<std::vector<int32_t>> JsonInt32Lists(const nlohmann::json& document,
                                                         const char* key) {
-  const nlohmann::json lists = document.value(key, nlohmann::json::array());
+  const nlohmann::json* found = FindKey(document, key);
+  if (found == nullptr) {
+    return {};
+  }
+  const nlohmann::json& lists = *found;
   if (!lists.is_array()) {
     return lists.get<std::vector<std::vector<int32_t>>>();  // throws the type error
   }

@@ -2,7 +2,10 @@
 // from its keys.
 
 #include <cstddef>
-#include <fstream>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "common/log.h"
 #include "kora_sdk/kora_sdk_json.h"
@@ -92,16 +95,68 @@ bool ReadOptionalWord(const nlohmann::json& jsonObject, const char* key, const W
   return true;
 }
 
-// The whole content of a file. A file that cannot be opened reads as empty; a read
-// error (a directory, an I/O failure) gives false, since the stream then stops
-// without an end of file.
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-  std::ifstream file(path, std::ios::binary);
-  char chunk[4096];
-  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-    contents.append(chunk, static_cast<size_t>(file.gcount()));
+// Builds the document as the JSON library's own parse does, and stops at the first
+// array or object nested deeper than kMaxDocumentDepth.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+
+  explicit DepthLimitedBuilder(nlohmann::json& document)
+      : Base(document, /*allow_exceptions_=*/false) {}
+
+  bool start_object(std::size_t elements) { return Enter() && Base::start_object(elements); }
+  bool start_array(std::size_t elements) { return Enter() && Base::start_array(elements); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
   }
-  return !file.bad();
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+
+ private:
+  bool Enter() { return ++depth_ <= kMaxDocumentDepth; }
+
+  int depth_ = 0;
+};
+
+// One strict JSON value from `input` (text, or a file read as the parse goes), or the
+// discarded value.
+template <typename Input>
+nlohmann::json ParseStrict(Input&& input) {
+  nlohmann::json document;
+  DepthLimitedBuilder builder(document);
+  if (!nlohmann::json::sax_parse(std::forward<Input>(input), &builder) || builder.is_errored()) {
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+  }
+  return document;
+}
+
+// The file form, parsed as its bytes are read, so that a parse ends at the first byte
+// that cannot be JSON, whatever follows it. The JSON library takes a NUL byte for the
+// end of its input: a parse that ended before the end of the file met one, and the
+// document is refused like any other that is not JSON. A file that cannot be opened
+// or read gives the discarded value too.
+nlohmann::json ParseFile(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
+  if (!file) {
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+  }
+  nlohmann::json document = ParseStrict(file.get());
+  if (!feof(file.get()) || ferror(file.get())) {
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+  }
+  return document;
+}
+
+// The text form. A NUL byte is no JSON outside a string and must be escaped inside
+// one; the JSON library would take it for the end of the text.
+nlohmann::json ParseText(const std::string& text) {
+  if (text.find('\0') != std::string::npos) {
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+  }
+  return ParseStrict(text);
 }
 
 }  // namespace
@@ -114,20 +169,14 @@ int parseJsonObject(std::string& jsonSDKOptions, nlohmann::json& jsonObject) {
   }
   if (jsonSDKOptions.front() != '{') {
     LogInfo("%s: KORA SDK: Json Object is passed in File", kName);
-    std::string contents;
-    if (ReadWholeFile(jsonSDKOptions, contents)) {
-      jsonObject = nlohmann::json::parse(contents, nullptr, false);
-    } else {
-      // The file's content is unknown: the same outcome as a syntax error.
-      jsonObject = nlohmann::json(nlohmann::json::value_t::discarded);
-    }
+    jsonObject = ParseFile(jsonSDKOptions);
   } else {
     if (jsonSDKOptions.back() != '}') {
       LogError("%s: KORA SDK: Invalid Json Object is passed in string", kName);
       return 1;
     }
     LogInfo("%s: KORA SDK: Json Object is passed as string", kName);
-    jsonObject = nlohmann::json::parse(jsonSDKOptions, nullptr, false);
+    jsonObject = ParseText(jsonSDKOptions);
   }
   if (jsonObject.is_discarded()) {
     LogError("%s: KORA SDK [Error]: Json Parsing Error, no file or invalid file or contents",

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <tuple>
 
+#include "deep_json.h"
 #include "json_open_test.h"
 #include "live_allocations.h"
 #include "open_files.h"
+#include "small_stack.h"
 
 namespace kora_test {
 namespace {
@@ -617,11 +619,89 @@ TEST_F(JsonOpenTest, CallerGpuCacheBufferIsIgnoredOffTheGpu) {
 // A JSON value of the wrong type: the JSON library's type error leaves the Open, and
 // nothing that the Open obtained or allocated stays behind
 
+// A document nested far deeper than any document may be, in each key that the Open
+// reads and in one that it does not: refused as it is parsed, on a thread with a
+// small stack, before anything is opened.
+
+// Every member of a GPU document that reaches every read of the Open, in its order.
+const std::pair<const char*, const char*> kEveryMember[] = {
+    {"ModelFWType", R"("TENSORFLOWLITE")"}, {"input_names", R"(["input"])"},
+    {"output_names", R"(["output"])"},      {"ComputingUnit", R"("GPU")"},
+    {"GpuCachePath", R"("/data/cache")"},   {"cacheSize", "64"},
+    {"Prototxt", R"("/data/net.prototxt")"}, {"ExecutionDataType", R"("FLOAT32")"},
+    {"scale", "[1.0]"},                     {"mean", "[0.0]"},
+    {"stddev", "[1.0]"},                    {"cpuThreadCount", "2"},
+    {"allowReshape", "false"},              {"enable_secure", "false"},
+    {"model_name", R"("net")"},             {"input_shape", "[[1, 2]]"},
+    {"AddOptions", R"("HIGH_RESOLUTION")"}, {"Mode", R"("RELEASE")"},
+    {"Dvfs", R"("LOW_PERFORMANCE")"},       {"comment", R"("read by nobody")"},
+};
+
+// The document of every member, with `key` holding `value` instead.
+std::string EveryMemberWith(const std::string& key, const std::string& value) {
+  std::string document = "{";
+  for (const auto& [member, text] : kEveryMember) {
+    document += std::string(document.size() > 1 ? ", " : "") + "\"" + member +
+                "\": " + (member == key ? value : text);
+  }
+  return document + "}";
+}
+
+class JsonDeepDocumentTest
+    : public JsonOpenTest,
+      public ::testing::WithParamInterface<std::tuple<Form, Nesting, const char*>> {};
+
+TEST_P(JsonDeepDocumentTest, IsAParseFailureAndOpensNothing) {
+  const auto [form, nesting, key] = GetParam();
+  SdkDevice::InstallHal();
+  const std::string argument = Argument(form, EveryMemberWith(key, DeepText(nesting, 100000)));
+  char gpuCache[16] = {};
+  int code = -1;
+  RunOnSmallStack([&] {
+    code = session->Open(argument, modelPath, {}, nullptr, 0, gpuCache, sizeof gpuCache);
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_THAT(log.Lines(),
+              ElementsAre(kOpenVersion, form == Form::kText ? kPassedAsText : kPassedInFile,
+                          kParseError));
+  EXPECT_FALSE(TestDevice::IsLoaded(kHalLibrary));
+  EXPECT_EQ(wrapper()->neuralSession.sphalHandle, nullptr);
+  EXPECT_EQ(session->Close(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, JsonDeepDocumentTest,
+    ::testing::Combine(::testing::Values(Form::kText, Form::kFile),
+                       ::testing::Values(Nesting::kArrays, Nesting::kObjects),
+                       ::testing::ValuesIn([] {
+                         std::vector<const char*> keys;
+                         for (const auto& member : kEveryMember) {
+                           keys.push_back(member.first);
+                         }
+                         return keys;
+                       }())),
+    [](const auto& info) {
+      return std::string(std::get<2>(info.param)) + NestingName(std::get<1>(info.param)) +
+             FormName(std::get<0>(info.param));
+    });
+
+TEST_F(JsonOpenTest, DocumentAtTheDepthLimitOpens) {
+  SdkDevice::InstallHal();
+  // The comment's value holds all but the enclosing object's level.
+  const std::string document =
+      EveryMemberWith("comment", DeepText(Nesting::kObjects, kora_sdk::sdkv2::kMaxDocumentDepth - 1));
+  int code = -1;
+  RunOnSmallStack([&] { code = OpenJson(document); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Hal().opens, 1);
+  EXPECT_EQ(Hal().lastOptions.cpuThreadCount, 2);
+}
+
 enum class Road { kHal, kVendor };
 
 struct TypeErrorCase {
   const char* name;
-  const char* document;  // read from a file, which takes any top-level value
+  std::string document;  // read from a file, which takes any top-level value
   int id;
   const char* what;      // part of the exception's text, naming the value that threw
   bool afterInitialize;  // the platform library was open when it threw
@@ -642,17 +722,21 @@ class JsonTypeErrorTest : public JsonOpenTest,
   const TypeErrorCase& param() const { return std::get<1>(GetParam()); }
 
   // Opens `target` with the document, with a caller GPU cache buffer so that every key
-  // is read; the id of the type error, 0 when there was none.
+  // is read, on a thread with a small stack; the id of the type error, 0 when there
+  // was none.
   int OpenExpectingTypeError(kora_sdk::KoraSessionInterface* target, std::string* what) {
-    try {
-      target->Open(argument, modelPath, {}, nullptr, 0, gpuCache, sizeof gpuCache);
-    } catch (const json::type_error& error) {
-      if (what != nullptr) {
-        *what = error.what();
+    int id = 0;
+    RunOnSmallStack([&] {
+      try {
+        target->Open(argument, modelPath, {}, nullptr, 0, gpuCache, sizeof gpuCache);
+      } catch (const json::type_error& error) {
+        if (what != nullptr) {
+          *what = error.what();
+        }
+        id = error.id;
       }
-      return error.id;
-    }
-    return 0;
+    });
+    return id;
   }
 
   // Nothing of the platform library is held.
@@ -745,6 +829,21 @@ const std::vector<TypeErrorCase> kTypeErrors = {
     {"ModeAsNumber", R"({"ModelFWType": "TENSORFLOWLITE", "ComputingUnit": "CPU",
                          "ExecutionDataType": "FLOAT32", "Mode": 1})",
      302, "type must be string, but is number", true},
+    // Nested as deep as a document may be, the integer keys too give the type error.
+    {"ThreadCountNestedToTheLimit",
+     R"({"ModelFWType": "TENSORFLOWLITE", "ComputingUnit": "CPU", "ExecutionDataType": "FLOAT32",
+        "cpuThreadCount": )" +
+         DeepText(Nesting::kArrays, kora_sdk::sdkv2::kMaxDocumentDepth - 1) + "}",
+     302, "type must be number, but is array", true},
+    {"InputShapeNestedToTheLimit",
+     R"({"ModelFWType": "TENSORFLOWLITE", "ComputingUnit": "CPU", "ExecutionDataType": "FLOAT32",
+        "input_shape": )" +
+         DeepText(Nesting::kArrays, kora_sdk::sdkv2::kMaxDocumentDepth - 1) + "}",
+     302, "type must be number, but is array", true},
+    {"CacheSizeNestedToTheLimit",
+     R"({"ModelFWType": "TENSORFLOWLITE", "ComputingUnit": "GPU", "cacheSize": )" +
+         DeepText(Nesting::kObjects, kora_sdk::sdkv2::kMaxDocumentDepth - 1) + "}",
+     302, "type must be number, but is object", true},
     // The Open's own keys are read before the model flag, mode and DVFS setting.
     {"ThreadCountIsReadBeforeDvfs", R"({"ModelFWType": "TENSORFLOWLITE", "ComputingUnit": "CPU",
                                         "ExecutionDataType": "FLOAT32", "Dvfs": [1],

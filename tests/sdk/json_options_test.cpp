@@ -2,12 +2,17 @@
 // accepted values, the number conversions, the GPU cache rules, the prototxt rule per
 // model mode, and the JSON library's type errors passing out of the readers.
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <tuple>
 
+#include "deep_json.h"
 #include "kora_sdk/kora_sdk_json.h"
 #include "kora_test.h"
+#include "small_stack.h"
 
 namespace kora_test {
 namespace {
@@ -221,6 +226,150 @@ TEST_F(JsonOptionsTest, ArgumentIsLeftAsItWas) {
   json document;
   ASSERT_EQ(sdkv2::parseJsonObject(argument, document), 0);
   EXPECT_EQ(argument, text);
+}
+
+// Hostile documents: nested too deep, holding a NUL byte, endless or huge files.
+
+// {"comment": ...} nested `levels` deep in all, the top-level object included.
+std::string NestedDocument(Nesting nesting, int levels) {
+  return "{\"comment\":" + DeepText(nesting, levels - 1) + "}";
+}
+
+struct DepthCase {
+  const char* name;
+  int levels;
+  bool parses;
+};
+
+class DepthTest : public JsonOptionsTest,
+                  public ::testing::WithParamInterface<std::tuple<Form, Nesting, DepthCase>> {};
+
+TEST_P(DepthTest, RefusesADocumentNestedDeeperThanTheLimit) {
+  const auto [form, nesting, c] = GetParam();
+  std::string argument = NestedDocument(nesting, c.levels);
+  if (form == Form::kFile) {
+    argument = WriteDocument(argument);
+  }
+  json document;
+  int code = -1;
+  RunOnSmallStack([&] { code = sdkv2::parseJsonObject(argument, document); });
+  EXPECT_EQ(code, c.parses ? 0 : 1);
+  std::vector<LogLine> lines{form == Form::kText ? kParsedText : kParsedFile};
+  if (!c.parses) {
+    lines.push_back(kParseError);
+  }
+  EXPECT_THAT(log.Lines(), ElementsAreArray(lines));
+  if (c.parses) {
+    EXPECT_EQ(document["comment"], DeepValue(nesting, c.levels - 1));
+  } else {
+    EXPECT_TRUE(document.is_discarded());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, DepthTest,
+    ::testing::Combine(::testing::Values(Form::kText, Form::kFile),
+                       ::testing::Values(Nesting::kArrays, Nesting::kObjects),
+                       ::testing::Values(DepthCase{"AtTheLimit", sdkv2::kMaxDocumentDepth, true},
+                                         DepthCase{"OneLevelBeyond",
+                                                   sdkv2::kMaxDocumentDepth + 1, false},
+                                         DepthCase{"HundredThousandLevels", 100000, false})),
+    [](const auto& info) {
+      return std::string(std::get<2>(info.param).name) + NestingName(std::get<1>(info.param)) +
+             FormName(std::get<0>(info.param));
+    });
+
+TEST_F(JsonOptionsTest, DeepDocumentWithoutAnEnclosingObjectIsRefusedToo) {
+  std::string path = WriteDocument(DeepText(Nesting::kArrays, 100000));
+  json document;
+  int code = -1;
+  RunOnSmallStack([&] { code = sdkv2::parseJsonObject(path, document); });
+  EXPECT_EQ(code, 1);
+  EXPECT_THAT(log.Lines(), ElementsAre(kParsedFile, kParseError));
+}
+
+// Texts that hold a NUL byte, each one that starts with '{' and ends with '}'.
+std::string WithNul(const std::string& before, const std::string& after) {
+  return before + '\0' + after;
+}
+
+struct NulCase {
+  const char* name;
+  std::string text;
+};
+
+class NulByteTest : public JsonOptionsTest,
+                    public ::testing::WithParamInterface<std::tuple<Form, NulCase>> {};
+
+TEST_P(NulByteTest, IsAParseFailureWhereverItIs) {
+  const auto& [form, c] = GetParam();
+  std::string argument = form == Form::kText ? c.text : WriteDocument(c.text);
+  json document = {{"earlier", true}};
+  EXPECT_EQ(sdkv2::parseJsonObject(argument, document), 1);
+  EXPECT_THAT(log.Lines(),
+              ElementsAre(form == Form::kText ? kParsedText : kParsedFile, kParseError));
+  EXPECT_TRUE(document.is_discarded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, NulByteTest,
+    ::testing::Combine(
+        ::testing::Values(Form::kText, Form::kFile),
+        ::testing::Values(NulCase{"AfterTheObject", WithNul(R"({"a":1})", "{}")},
+                          NulCase{"AfterTheObjectThenJunk", WithNul(R"({"a":1})", "junk}")},
+                          NulCase{"AfterBlanks", WithNul("{\"a\":1}\n", "}")},
+                          NulCase{"InsideAString", WithNul(R"({"a":"x)", R"(y"})")},
+                          NulCase{"EndingANumber", WithNul(R"({"a":1)", "}")},
+                          NulCase{"BetweenMembers", WithNul(R"({"a":1,)", R"("b":2})")})),
+    [](const auto& info) {
+      return std::string(std::get<1>(info.param).name) + FormName(std::get<0>(info.param));
+    });
+
+TEST_F(JsonOptionsTest, NulAtTheEndOfAFileIsAParseFailure) {
+  std::string path = WriteDocument(WithNul(R"({"a":1})", ""));
+  json document;
+  EXPECT_EQ(sdkv2::parseJsonObject(path, document), 1);
+  EXPECT_THAT(log.Lines(), ElementsAre(kParsedFile, kParseError));
+}
+
+// The peak resident memory of the process so far, in KiB.
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(JsonOptionsTest, EndlessDevicesEndInAParseFailure) {
+  for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+    SCOPED_TRACE(device);
+    log.Clear();
+    std::string path = device;
+    const long peak = PeakResidentKiB();
+    json document;
+    EXPECT_EQ(sdkv2::parseJsonObject(path, document), 1);
+    EXPECT_THAT(log.Lines(), ElementsAre(kParsedFile, kParseError));
+    EXPECT_LT(PeakResidentKiB() - peak, 16 * 1024);
+  }
+}
+
+TEST_F(JsonOptionsTest, HugeFileIsParsedAsItIsReadNotReadWhole) {
+  // 1 GiB, of which only the first byte is written: junk, then a hole of zeros.
+  const std::string path = WriteDocument("x");
+  ASSERT_EQ(truncate(path.c_str(), off_t{1} << 30), 0);
+  const long peak = PeakResidentKiB();
+  std::string argument = path;
+  json document;
+  EXPECT_EQ(sdkv2::parseJsonObject(argument, document), 1);
+  EXPECT_THAT(log.Lines(), ElementsAre(kParsedFile, kParseError));
+  EXPECT_LT(PeakResidentKiB() - peak, 16 * 1024);
+}
+
+TEST_F(JsonOptionsTest, LargeDocumentInAFileIsReadToItsEnd) {
+  const std::string name(3 << 20, 'n');  // longer than any read buffer
+  const json parsed = Parse(Form::kFile, std::string(1 << 20, ' ') + R"({"model_name": ")" + name +
+                                             R"(", "cpuThreadCount": 3})");
+  EXPECT_EQ(parsed.value("model_name", std::string()), name);
+  EXPECT_EQ(sdkv2::JsonInt32(parsed, "cpuThreadCount", 1), 3);
 }
 
 // ---------------------------------------------------------------------------------
@@ -1238,6 +1387,103 @@ TEST_F(JsonOptionsTest, InputNamesStayWrittenWhenTheOutputNamesThrow) {
   EXPECT_EQ(options.inputNames, std::vector<std::string>{"data"});
   EXPECT_EQ(options.outputNames, std::vector<std::string>{"earlier"});
 }
+
+// ---------------------------------------------------------------------------------
+// Values nested far deeper than any document allows, handed to the readers directly:
+// each reader reads its key where it lies, so a value of the wrong type gives the
+// type error however deep it is, on a thread with a small stack.
+
+constexpr int kHostileDepth = 100000;
+
+int ReadThreadCount(const json& document, KoraOptionsV2& options) {
+  options.cpuThreadCount = sdkv2::JsonInt32(document, "cpuThreadCount", 1);
+  return 0;
+}
+
+int ReadInputShape(const json& document, KoraOptionsV2& options) {
+  options.inputShape = sdkv2::JsonInt32Lists(document, "input_shape");
+  return 0;
+}
+
+// Every key, by the reader functions and, for the keys the JSON-driven Open reads
+// itself, as it reads them.
+int ReadEveryKey(const json& document, KoraOptionsV2& options) {
+  EXPECT_EQ(ReadModelType(document, options), 0);
+  sdkv2::setOptions_inputOutputNames(document, options);
+  EXPECT_EQ(ReadComputeUnitWithCallerCache(document, options), 0);
+  EXPECT_EQ(sdkv2::setOptions_execDataType(document, options), 0);
+  options.scale = document.value("scale", std::vector<float>());
+  options.mean = document.value("mean", std::vector<float>());
+  options.stddev = document.value("stddev", std::vector<float>());
+  ReadThreadCount(document, options);
+  options.allowReshape = document.value("allowReshape", false);
+  options.encrypted = document.value("enable_secure", false);
+  options.modelName = document.value("model_name", std::string("NO_MODEL_NAME"));
+  ReadInputShape(document, options);
+  return sdkv2::setOptions_modelFlag_mode_dvfs(document, options);
+}
+
+struct DeepKeyCase {
+  const char* name;
+  const char* document;  // the rest of the document, which leads the reader to the key
+  const char* key;       // the key that holds the deep value
+  Reader read;
+  int id;  // of the type error; 0 for a key that no reader touches
+};
+
+class DeepValueTest : public JsonOptionsTest,
+                      public ::testing::WithParamInterface<std::tuple<Nesting, DeepKeyCase>> {};
+
+TEST_P(DeepValueTest, GivesTheTypeErrorWithoutCopyingTheValue) {
+  const DeepKeyCase& c = std::get<1>(GetParam());
+  json document = json::parse(c.document);
+  document[c.key] = DeepValue(std::get<0>(GetParam()), kHostileDepth);
+  KoraOptionsV2 options;
+  int id = -1;
+  RunOnSmallStack([&] { id = TypeErrorId(c.read, document, options); });
+  EXPECT_EQ(id, c.id);
+}
+
+constexpr char kTfLiteOnTheCpu[] =
+    R"({"ModelFWType": "TENSORFLOWLITE", "ComputingUnit": "CPU", "ExecutionDataType": "FLOAT32"})";
+constexpr char kTfLiteOnTheGpu[] =
+    R"({"ModelFWType": "TENSORFLOWLITE", "ComputingUnit": "GPU", "ExecutionDataType": "FLOAT32"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DeepValueTest,
+    ::testing::Combine(
+        ::testing::Values(Nesting::kArrays, Nesting::kObjects),
+        ::testing::Values(
+            DeepKeyCase{"ModelFWType", "{}", "ModelFWType", ReadModelType, 302},
+            DeepKeyCase{"InputNames", "{}", "input_names", sdkv2::setOptions_inputOutputNames,
+                        302},
+            DeepKeyCase{"OutputNames", "{}", "output_names", sdkv2::setOptions_inputOutputNames,
+                        302},
+            DeepKeyCase{"ComputingUnit", "{}", "ComputingUnit", ReadComputeUnitWithCallerCache,
+                        302},
+            DeepKeyCase{"GpuCachePath", kTfLiteOnTheGpu, "GpuCachePath",
+                        ReadComputeUnitWithCallerCache, 302},
+            DeepKeyCase{"CacheSize", kTfLiteOnTheGpu, "cacheSize", ReadComputeUnitWithCallerCache,
+                        302},
+            DeepKeyCase{"Prototxt", "{}", "Prototxt", ReadPrototxtOfCaffeOnTheCpu, 302},
+            DeepKeyCase{"ExecutionDataType", "{}", "ExecutionDataType",
+                        sdkv2::setOptions_execDataType, 302},
+            DeepKeyCase{"Scale", kTfLiteOnTheCpu, "scale", ReadEveryKey, 302},
+            DeepKeyCase{"Mean", kTfLiteOnTheCpu, "mean", ReadEveryKey, 302},
+            DeepKeyCase{"Stddev", kTfLiteOnTheCpu, "stddev", ReadEveryKey, 302},
+            DeepKeyCase{"CpuThreadCount", "{}", "cpuThreadCount", ReadThreadCount, 302},
+            DeepKeyCase{"AllowReshape", kTfLiteOnTheCpu, "allowReshape", ReadEveryKey, 302},
+            DeepKeyCase{"EnableSecure", kTfLiteOnTheCpu, "enable_secure", ReadEveryKey, 302},
+            DeepKeyCase{"ModelName", kTfLiteOnTheCpu, "model_name", ReadEveryKey, 302},
+            DeepKeyCase{"InputShape", "{}", "input_shape", ReadInputShape, 302},
+            DeepKeyCase{"AddOptions", "{}", "AddOptions", sdkv2::setOptions_modelFlag_mode_dvfs,
+                        302},
+            DeepKeyCase{"Mode", "{}", "Mode", sdkv2::setOptions_modelFlag_mode_dvfs, 302},
+            DeepKeyCase{"Dvfs", "{}", "Dvfs", sdkv2::setOptions_modelFlag_mode_dvfs, 302},
+            DeepKeyCase{"KeyNobodyReads", kTfLiteOnTheGpu, "comment", ReadEveryKey, 0})),
+    [](const auto& info) {
+      return std::string(std::get<1>(info.param).name) + NestingName(std::get<0>(info.param));
+    });
 
 TEST_F(JsonOptionsTest, ModelFlagAndModeStayWrittenWhenDvfsThrows) {
   const json document =
