@@ -11,7 +11,10 @@ namespace kora {
 
 // The tag text with its line feed, the rest zero.
 KORA_EXPORT extern const char kora_enc_version[32];
-// Length of the tag; 0 until the first decryption or tag test, 22 afterwards.
+// Length of the tag; 0 until the first decryption or tag test, 22 afterwards. Every
+// decryption and tag test sets it, from whatever thread runs it, with relaxed atomic
+// accesses; read it the same way (__atomic_load_n(&kora::marksize, __ATOMIC_RELAXED))
+// while decryptions may run.
 KORA_EXPORT extern int marksize;
 // Key (32 ASCII characters) and IV (16 ASCII characters) of the model containers,
 // each zero-terminated. Build settings; never logged or printed.

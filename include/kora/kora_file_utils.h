@@ -10,8 +10,9 @@
 
 // Reads the whole file into a new zero-filled buffer one byte longer than the file,
 // stored in `buffer` (the caller frees it with free()), and its size in `*length`.
-// A file that cannot be opened leaves both untouched; a short read sets the length
-// to 0 and leaves the buffer allocated.
+// A path that is not a regular file (a folder, a device, a FIFO) or cannot be opened
+// is reported on standard output and leaves both untouched; a short read sets the
+// length to 0 and leaves the buffer allocated.
 KORA_EXPORT void read_from_file(char* path, unsigned char*& buffer, uint32_t* length);
 
 // Size of an open stream as its position query reports it (-1 included); 0 when a
@@ -38,8 +39,9 @@ KORA_EXPORT void read_data_from_file(char* path, unsigned char* buffer, uint32_t
 KORA_EXPORT void read_data_from_file(char* path, unsigned char* buffer, uint32_t* length);
 
 // Writes the `length` bytes of `buffer` to `path`, creating the file or truncating
-// it. A file that cannot be opened is reported on standard output; short writes are
-// not.
+// it. A file that cannot be opened is reported on standard output ("unable to write
+// file <path>"), and so is a write that falls short or a close that fails, for
+// instance on a full disk ("fwrite error <path>"); nothing is printed on success.
 KORA_EXPORT void write_to_file(char* path, unsigned char* buffer, uint32_t length);
 
 // As write_to_file, with the 4-byte length prefix of the data file written first.

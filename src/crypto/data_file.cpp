@@ -14,9 +14,16 @@ FILE* OpenForWriting(const char* path) {
   return file;
 }
 
-void WriteBytes(FILE* file, const unsigned char* buffer, uint32_t length) {
-  if (length > 0) {
-    fwrite(buffer, 1, length, file);
+bool WriteBytes(FILE* file, const void* buffer, uint32_t length) {
+  return length == 0 || fwrite(buffer, 1, length, file) == length;
+}
+
+// Closes a file that was written; a write that fell short or data that could not be
+// flushed on close (a full disk) is reported, so that lost data never goes unnoticed.
+void FinishWriting(FILE* file, bool written, const char* path) {
+  const bool closed = fclose(file) == 0;
+  if (!written || !closed) {
+    printf("fwrite error %s\n", path);
   }
 }
 
@@ -62,8 +69,7 @@ void write_to_file(char* path, unsigned char* buffer, uint32_t length) {
   if (file == nullptr) {
     return;
   }
-  WriteBytes(file, buffer, length);
-  fclose(file);
+  FinishWriting(file, WriteBytes(file, buffer, length), path);
 }
 
 void write_data_to_file(char* path, unsigned char* buffer, uint32_t length) {
@@ -71,7 +77,7 @@ void write_data_to_file(char* path, unsigned char* buffer, uint32_t length) {
   if (file == nullptr) {
     return;
   }
-  fwrite(&length, 1, sizeof length, file);
-  WriteBytes(file, buffer, length);
-  fclose(file);
+  const bool written =
+      WriteBytes(file, &length, sizeof length) && WriteBytes(file, buffer, length);
+  FinishWriting(file, written, path);
 }

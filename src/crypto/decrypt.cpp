@@ -21,6 +21,14 @@ int marksize = 0;
 
 namespace {
 
+// Sets the exported tag length, as every decryption and tag test does, and reads it
+// back. Any thread may decrypt: each access to the plain int is a relaxed atomic one,
+// so that concurrent calls, which all store the same value, are well defined.
+int SetTagLength() {
+  __atomic_store_n(&marksize, static_cast<int>(strlen(kora_enc_version)), __ATOMIC_RELAXED);
+  return __atomic_load_n(&marksize, __ATOMIC_RELAXED);
+}
+
 struct FreeDeleter {
   void operator()(unsigned char* p) const { free(p); }
 };
@@ -41,8 +49,7 @@ struct Plaintext {
 // behind the plaintext. An empty result means failure.
 Plaintext DecryptContainer(unsigned char* source, size_t size) {
   Plaintext plain;
-  marksize = static_cast<int>(strlen(kora_enc_version));
-  const size_t tag = static_cast<size_t>(marksize);
+  const size_t tag = static_cast<size_t>(SetTagLength());
   const bool tagged = size >= tag && checkEncryptedmetadata(source);
   unsigned char* ciphertext = tagged ? source + tag : source;
   const size_t ciphertextSize = tagged ? size - tag : size;
@@ -149,8 +156,8 @@ int aes_cbc_decrypt(unsigned char* ciphertext, int ciphertext_len, unsigned char
 void handleErrors() { ERR_print_errors_fp(stderr); }
 
 bool checkEncryptedmetadata(unsigned char* bytes) {
-  marksize = static_cast<int>(strlen(kora_enc_version));
-  for (int i = 0; i < marksize; ++i) {
+  const int tag = SetTagLength();
+  for (int i = 0; i < tag; ++i) {
     if (bytes[i] != static_cast<unsigned char>(kora_enc_version[i])) {
       return false;
     }

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +21,25 @@ long fsize(FILE* stream) {
   return size;
 }
 
+namespace {
+
+bool IsRegularFile(const struct stat& status) { return S_ISREG(status.st_mode); }
+
+}  // namespace
+
 void read_from_file(char* path, unsigned char*& buffer, uint32_t* length) {
-  FILE* file = fopen(path, "rb");
+  // Only a regular file has a size that a seek to its end tells: a folder would be
+  // sized as the largest offset there is, and a device or a FIFO has none (and a
+  // FIFO's open would block). Checked before the open, and again on what was opened.
+  struct stat status;
+  FILE* file = nullptr;
+  if (stat(path, &status) == 0 && IsRegularFile(status)) {
+    file = fopen(path, "rb");
+  }
+  if (file != nullptr && (fstat(fileno(file), &status) != 0 || !IsRegularFile(status))) {
+    fclose(file);
+    file = nullptr;
+  }
   if (file == nullptr) {
     printf("unable to read file %s\n", path);
     return;

@@ -40,6 +40,15 @@ class PlaintextBuffer {
   KoraOptionsV2& working_;
 };
 
+// Whether decryption left a model in the working copy: the plaintext buffer when the
+// caller gave a buffer, otherwise the byte list.
+bool HoldsDecryptedModel(const KoraOptionsV2& input, const KoraOptionsV2& working) {
+  if (input.modelBufferPtr != nullptr) {
+    return working.modelBufferPtr != nullptr && working.modelBufferSize != 0;
+  }
+  return !working.modelBuffer.empty();
+}
+
 }  // namespace
 
 KoraSessionImpl::~KoraSessionImpl() { Close(); }
@@ -89,6 +98,14 @@ int KoraSessionImpl::Helper_Open(const KoraOptionsV2& input) {
 
   if (adapterClassPtr == nullptr) {
     LogError("Failed to create adapter class instance of %d\n", static_cast<int>(input.modelType));
+    return 1;
+  }
+  // A container that does not decrypt is never handed on: the backend would be given
+  // no model, or the ciphertext's own path as a model that is not encrypted.
+  if (input.encrypted && !HoldsDecryptedModel(input, working)) {
+    LogError("%s: Decryption yielded no model\n", "Helper_Open");
+    DestroyAdapterClassInst(adapterClassPtr, modelType, computeUnit);
+    adapterClassPtr = nullptr;
     return 1;
   }
 

@@ -1,6 +1,9 @@
 // The length-prefixed data file (write_data_to_file, read_data_from_file) and the
 // whole-buffer writer (write_to_file).
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -194,10 +197,45 @@ TEST_P(WriterTest, PathThatIsAFolderPrintsTheLineAndLeavesTheFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
 }
 
+// Writes that cannot be completed: the data the caller handed over is lost, and each
+// writer says so in one line.
+TEST_P(WriterTest, FullDiskPrintsOneLineWhateverTheSize) {
+  for (uint32_t size : {3u, 64u * 1024u}) {  // lost on close, and already while writing
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> payload = Pattern(size);
+    std::string path = "/dev/full";
+    OutputCapture out(stdout);
+    GetParam().write(path.data(), payload.data(), size);
+    EXPECT_EQ(out.Text(), "fwrite error /dev/full\n");
+  }
+}
+
+TEST_P(WriterTest, WriteCutShortByTheFileSizeLimitPrintsOneLine) {
+  signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of ending us
+  rlimit limit{4096, 4096};  // room for the captured output line too
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::string path = ScratchPath("limited.bin");
+  std::vector<uint8_t> payload = Pattern(64 * 1024);
+  OutputCapture out(stdout);
+  GetParam().write(path.data(), payload.data(), static_cast<uint32_t>(payload.size()));
+  EXPECT_EQ(out.Text(), "fwrite error " + path + "\n");
+  EXPECT_EQ(ReadBytes(path).size(), 4096u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, WriterTest,
                          ::testing::Values(WriterCase{"WholeBuffer", write_to_file, 0},
                                            WriterCase{"LengthPrefixed", write_data_to_file, 4}),
                          WriterName);
+
+using WholeBufferWriterTest = KoraTest;
+
+// Nothing to write, so nothing lost: no line, even where no byte would fit.
+TEST_F(WholeBufferWriterTest, NothingToWriteOnAFullDiskPrintsNothing) {
+  std::string path = "/dev/full";
+  OutputCapture out(stdout);
+  write_to_file(path.data(), nullptr, 0);
+  EXPECT_EQ(out.Text(), "");
+}
 
 // --- The reader's failures, in both forms ----------------------------------------
 

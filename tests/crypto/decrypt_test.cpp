@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "dirty_memory.h"
 #include "kora/kora_decrypt.h"
@@ -111,6 +112,49 @@ TEST_P(DecryptRoadTest, TagTextWithoutItsLineFeedIsNoTag) {
   container.insert(container.end(), ciphertext.begin(), ciphertext.end());
   // Decrypted whole, the 22 extra bytes break the block structure.
   EXPECT_TRUE(Decrypt(GetParam(), container).empty());
+}
+
+// Two threads decrypting at once, as two sessions opening encrypted models do: each
+// gets its own plaintext, and the tag length that both set stays 22. Under
+// ThreadSanitizer (scripts/sanitize.sh) this also shows that their accesses to it
+// are not a data race.
+TEST_P(DecryptRoadTest, ConcurrentDecryptionsEachGetTheirPlaintext) {
+  constexpr int kRounds = 50;
+  const std::vector<uint8_t> plain[2] = {kPlain, Bytes("a second model, of another length")};
+  std::vector<uint8_t> containers[2] = {EncryptModel(plain[0], true),
+                                        EncryptModel(plain[1], false)};
+  const std::string files[2] = {WriteScratchFile("first.enc", containers[0]),
+                                WriteScratchFile("second.enc", containers[1])};
+  int matches[2] = {0, 0};
+  auto decryptor = [&](int which) {
+    for (int round = 0; round < kRounds; ++round) {
+      kora::KoraOptionsV2 input;
+      if (GetParam() == Road::kCallerBuffer) {
+        input.modelBufferPtr = containers[which].data();
+        input.modelBufferSize = static_cast<uint32_t>(containers[which].size());
+      } else if (GetParam() == Road::kByteList) {
+        input.modelBuffer = containers[which];
+      } else {
+        input.modelPath = files[which];
+      }
+      kora::KoraOptionsV2 output = input;
+      kora::Decrypt_util(input, output);
+      std::vector<uint8_t> got = output.modelBuffer;
+      if (output.modelBufferPtr != nullptr) {
+        got.assign(output.modelBufferPtr, output.modelBufferPtr + output.modelBufferSize);
+        free(output.modelBufferPtr);
+      }
+      const bool tagged = kora::checkEncryptedmetadata(containers[which].data());
+      matches[which] += got == plain[which] && tagged == (which == 0) ? 1 : 0;
+    }
+  };
+  std::thread first(decryptor, 0);
+  std::thread second(decryptor, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(matches[0], kRounds);
+  EXPECT_EQ(matches[1], kRounds);
+  EXPECT_EQ(__atomic_load_n(&kora::marksize, __ATOMIC_RELAXED), 22);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, DecryptRoadTest,

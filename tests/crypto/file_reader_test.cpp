@@ -1,5 +1,6 @@
 // The whole-file reader and fsize.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,18 +58,61 @@ TEST(ReadFromFile, MissingFilePrintsOneLineAndLeavesBothResultsAlone) {
   EXPECT_EQ(read.output, "unable to read file " + path + "\n");
 }
 
-TEST(ReadFromFile, UnseekableFileIsTakenAsEmpty) {
-  // A pipe opened by its /proc/self/fd path refuses every seek.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(write(fds[1], "data", 4), 4);
-  close(fds[1]);
-  ReadResult read = Read("/proc/self/fd/" + std::to_string(fds[0]), nullptr, 5);
-  close(fds[0]);
-  EXPECT_EQ(read.output, "fseek error \n");
+// Paths that open but are no regular file: refused before anything is sized or
+// allocated, with the line of a file that cannot be read.
+struct NotAFileCase {
+  const char* name;
+  std::string (*path)();
+};
+
+class NotARegularFileTest : public ::testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotARegularFileTest, IsRefusedLikeAFileThatCannotBeRead) {
+  unsigned char sentinel = 7;
+  const std::string path = GetParam().path();
+  ReadResult read = Read(path, &sentinel, 42);
+  EXPECT_EQ(read.buffer, &sentinel);
+  EXPECT_EQ(read.length, 42u);
+  EXPECT_EQ(read.output, "unable to read file " + path + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NotARegularFileTest,
+    ::testing::Values(
+        NotAFileCase{"Folder",
+                     [] {
+                       const std::string folder = ScratchPath("models.d");
+                       mkdir(folder.c_str(), 0755);
+                       return folder;
+                     }},
+        // Endless: sized by a seek, it would read as empty.
+        NotAFileCase{"Device", [] { return std::string("/dev/zero"); }},
+        // Nobody writes it: opening it would wait for a writer.
+        NotAFileCase{"Fifo",
+                     [] {
+                       const std::string fifo = ScratchPath("model.fifo");
+                       mkfifo(fifo.c_str(), 0600);
+                       return fifo;
+                     }},
+        // A pipe reached by its /proc/self/fd path, which refuses every seek.
+        NotAFileCase{"Pipe",
+                     [] {
+                       int fds[2];
+                       if (pipe(fds) != 0 || write(fds[1], "data", 4) != 4) {
+                         return std::string("no pipe");
+                       }
+                       return "/proc/self/fd/" + std::to_string(fds[0]);
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadFromFile, LinkToARegularFileIsRead) {
+  const std::string target = WriteScratchFile("model.bin", "weights");
+  const std::string link = ScratchPath("model.link");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ReadResult read = Read(link);
   ASSERT_NE(read.buffer, nullptr);
-  EXPECT_EQ(read.buffer[0], 0);
-  EXPECT_EQ(read.length, 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(read.buffer), read.length), "weights");
+  EXPECT_TRUE(read.output.empty());
   free(read.buffer);
 }
 

@@ -1,6 +1,8 @@
 // The session's open sequence: session naming, refusals, adapter failures, the
 // widening of the older options records and decryption of encrypted models.
 
+#include <tuple>
+
 #include "kora/kora_session.h"
 #include "kora_test.h"
 #include "model_crypto.h"
@@ -281,18 +283,128 @@ TEST_F(SessionOpenTest, EncryptedV1BytesAreDecryptedToo) {
   EXPECT_FALSE(vendor().lastOptions.encrypted);
 }
 
-TEST_F(SessionOpenTest, FailedDecryptionOpensTheBackendWithoutAModel) {
-  std::vector<uint8_t> garbage(17, 0xAB);
-  kora::KoraOptionsV2 options = CaffeOnCpu();
+// Containers that do not decrypt, each on the three roads of the model: the session
+// reports the failure and hands nothing to the backend, which is not even loaded.
+
+enum class ModelRoad { kCallerBuffer, kByteList, kFile };
+
+const char* RoadName(ModelRoad road) {
+  switch (road) {
+    case ModelRoad::kCallerBuffer:
+      return "InACallerBuffer";
+    case ModelRoad::kByteList:
+      return "AsBytes";
+    case ModelRoad::kFile:
+      break;
+  }
+  return "InAFile";
+}
+
+struct JunkCase {
+  const char* name;
+  std::vector<uint8_t> (*container)();
+};
+
+std::vector<uint8_t> WrongKey() {
+  const auto* key = reinterpret_cast<const uint8_t*>("an entirely different key value!");
+  const auto* iv = reinterpret_cast<const uint8_t*>("and another IV!!");
+  return EncryptModel(kPlainModel, true, key, iv);
+}
+
+std::vector<uint8_t> BadPadding() {
+  std::vector<uint8_t> container = EncryptModel(kPlainModel, false);
+  // In CBC the block before the last one masks the last plaintext block: clearing the
+  // pad byte's value there turns the plaintext's last byte into 0, never valid padding.
+  const uint8_t pad = static_cast<uint8_t>(16 - kPlainModel.size() % 16);
+  container[container.size() - 17] ^= pad;
+  return container;
+}
+
+std::vector<uint8_t> Truncated() {
+  std::vector<uint8_t> container = EncryptModel(kPlainModel, true);
+  container.resize(container.size() - 5);
+  return container;
+}
+
+class SessionJunkContainerTest
+    : public SessionOpenTest,
+      public ::testing::WithParamInterface<std::tuple<ModelRoad, JunkCase>> {
+ protected:
+  // The options of an encrypted Caffe model given by `road`; a caller buffer is kept
+  // in `callerBuffer`.
+  kora::KoraOptionsV2 EncryptedOn(ModelRoad road, const std::vector<uint8_t>& container) {
+    kora::KoraOptionsV2 options = CaffeOnCpu();
+    options.encrypted = true;
+    switch (road) {
+      case ModelRoad::kCallerBuffer:
+        callerBuffer = container;
+        options.modelBufferPtr = callerBuffer.data();
+        options.modelBufferSize = static_cast<uint32_t>(callerBuffer.size());
+        break;
+      case ModelRoad::kByteList:
+        options.modelBuffer = container;
+        break;
+      case ModelRoad::kFile:
+        options.modelPath = WriteScratchFile("net.caffemodel", container);
+        break;
+    }
+    return options;
+  }
+
+  std::vector<uint8_t> callerBuffer;
+};
+
+TEST_P(SessionJunkContainerTest, OpenFailsAndCallsNothingInTheBackend) {
+  const auto& [road, junk] = GetParam();
+  const std::vector<uint8_t> container = junk.container();
+  kora::KoraOptionsV2 options = EncryptedOn(road, container);
+  EXPECT_EQ(session->Open(options), 1);
+  ASSERT_GE(log.Lines().size(), 2u);
+  EXPECT_EQ(log.Lines().front(), Info("KORA v2020.06.18 (32-bit)"));
+  EXPECT_EQ(log.Lines().back(), Error("Helper_Open: Decryption yielded no model\n"));
+  EXPECT_THAT(log.Matching("Adapter"), ::testing::IsEmpty());
+  EXPECT_THAT(standin::Calls(), ::testing::IsEmpty());
+  EXPECT_FALSE(TestDevice::IsLoaded(kCaffe));
+  if (road == ModelRoad::kCallerBuffer) {
+    EXPECT_EQ(callerBuffer, container);  // the caller's buffer is only read
+  }
+
+  // The session holds nothing: no adapter to close, and it opens again.
+  log.Clear();
+  EXPECT_EQ(session->Close(), 1);
+  EXPECT_THAT(log.Lines(),
+              ElementsAre(Error("adapter class instance doesn't exist/Already closed\n")));
+  kora::KoraOptionsV2 good = EncryptedOn(road, EncryptModel(kPlainModel, true));
+  ASSERT_EQ(session->Open(good), 0);
+  EXPECT_EQ(vendor().opens, 1);
+  EXPECT_EQ(road == ModelRoad::kCallerBuffer ? vendor().lastModelBufferPtrBytes
+                                             : vendor().lastOptions.modelBuffer,
+            kPlainModel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, SessionJunkContainerTest,
+    ::testing::Combine(
+        ::testing::Values(ModelRoad::kCallerBuffer, ModelRoad::kByteList, ModelRoad::kFile),
+        ::testing::Values(JunkCase{"WrongKey", WrongKey}, JunkCase{"BadPadding", BadPadding},
+                          JunkCase{"Truncated", Truncated},
+                          JunkCase{"Empty", [] { return std::vector<uint8_t>(); }},
+                          JunkCase{"TagAlone", ContainerTag})),
+    [](const auto& info) {
+      return std::string(std::get<1>(info.param).name) + RoadName(std::get<0>(info.param));
+    });
+
+TEST_F(SessionOpenTest, UnservedPairKeepsItsLineWhenDecryptionFailsToo) {
+  std::vector<uint8_t> junk(17, 0xAB);
+  kora::KoraOptionsV2 options;
+  options.modelType = ModelType::ZEL;
+  options.computeUnit = ComputeUnit::CPU;
   options.encrypted = true;
-  options.modelBufferPtr = garbage.data();
-  options.modelBufferSize = static_cast<uint32_t>(garbage.size());
-  ASSERT_EQ(session->Open(options), 0);
-  const kora::KoraOptionsV2& seen = vendor().lastOptions;
-  EXPECT_EQ(seen.modelBufferPtr, nullptr);
-  EXPECT_EQ(seen.modelBufferSize, 0u);
-  EXPECT_FALSE(seen.encrypted);
-  EXPECT_EQ(garbage, std::vector<uint8_t>(17, 0xAB));
+  options.modelBufferPtr = junk.data();
+  options.modelBufferSize = static_cast<uint32_t>(junk.size());
+  EXPECT_EQ(session->Open(options), 1);
+  EXPECT_EQ(log.Lines().back(), Error("Failed to create adapter class instance of 5\n"));
+  EXPECT_THAT(log.Matching("Decryption yielded no model"), ::testing::IsEmpty());
 }
 
 TEST_F(SessionOpenTest, UnencryptedCallerBufferIsHandedOnAsItIs) {

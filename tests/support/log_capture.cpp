@@ -2,6 +2,8 @@
 
 #include <android/log.h>
 
+#include <mutex>
+
 namespace kora_test {
 namespace {
 
@@ -10,7 +12,15 @@ std::vector<LogLine>& Captured() {
   return lines;
 }
 
+// Lines may come from several threads at once; a test reads them after those
+// threads have ended.
+std::mutex& CaptureLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 void Capture(const __android_logger_data* data, const char* message) {
+  const std::lock_guard<std::mutex> hold(CaptureLock());
   Captured().push_back({data->priority, message, data->tag != nullptr ? data->tag : ""});
 }
 

@@ -14,6 +14,12 @@ std::vector<uint8_t> ContainerTag() {
 }
 
 std::vector<uint8_t> EncryptModel(const std::vector<uint8_t>& plaintext, bool withTag) {
+  return EncryptModel(plaintext, withTag, reinterpret_cast<const uint8_t*>(kora::aes_key_new),
+                      reinterpret_cast<const uint8_t*>(kora::iv_value_new));
+}
+
+std::vector<uint8_t> EncryptModel(const std::vector<uint8_t>& plaintext, bool withTag,
+                                  const uint8_t* key, const uint8_t* iv) {
   std::vector<uint8_t> container = withTag ? ContainerTag() : std::vector<uint8_t>();
   const size_t offset = container.size();
   container.resize(offset + plaintext.size() + EVP_MAX_BLOCK_LENGTH);
@@ -21,8 +27,6 @@ std::vector<uint8_t> EncryptModel(const std::vector<uint8_t>& plaintext, bool wi
   EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
   int length = 0;
   int finalLength = 0;
-  const auto* key = reinterpret_cast<const uint8_t*>(kora::aes_key_new);
-  const auto* iv = reinterpret_cast<const uint8_t*>(kora::iv_value_new);
   const bool ok =
       EVP_EncryptInit_ex(context, EVP_aes_256_cbc(), nullptr, key, iv) == 1 &&
       EVP_EncryptUpdate(context, container.data() + offset, &length, plaintext.data(),
