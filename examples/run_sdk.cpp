@@ -69,7 +69,9 @@ int FromObjects(const char* modelPath) {
   rc = session->Open(model, options);
   printf("Open: %d\n", rc);
   if (rc != 0) {
-    kora_sdk::DestroyKoraSession(session);  // the session is ours after a failed Open too
+    // A failed Open may hold what it obtained until Close; the session is ours too.
+    printf("Close: %d\n", session->Close());
+    kora_sdk::DestroyKoraSession(session);
     return 1;
   }
   RunAndClose(session);
@@ -91,6 +93,7 @@ int FromJsonDocument(const char* modelPath) {
   const int rc = session->Open(document, modelPath, {}, nullptr, 0, nullptr, 0);
   printf("Open (JSON options): %d\n", rc);
   if (rc != 0) {
+    printf("Close: %d\n", session->Close());
     kora_sdk::DestroyKoraSession(session);
     return 1;
   }
