@@ -40,7 +40,7 @@ endfunction()
 
 kora_bytes_initializer("${KORA_MODEL_AES_KEY}" KORA_KEY_BYTES)
 kora_bytes_initializer("${KORA_MODEL_AES_IV}" KORA_IV_BYTES)
-set(KORA_MODEL_KEY_SOURCE "${CMAKE_BINARY_DIR}/generated/model_key.cpp")
+set(KORA_MODEL_KEY_SOURCE "${PROJECT_BINARY_DIR}/generated/model_key.cpp")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/model_key.cpp.in" "${KORA_MODEL_KEY_SOURCE}" @ONLY)
 unset(KORA_KEY_BYTES)
 unset(KORA_IV_BYTES)
