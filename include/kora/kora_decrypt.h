@@ -22,7 +22,7 @@ KORA_EXPORT extern const char aes_key_new[33];
 KORA_EXPORT extern const char iv_value_new[17];
 
 // Writes the plaintext model of `input` into `output`, which on entry is a copy of
-// `input`. The source is the caller's buffer (modelBufferPtr) if set, else the byte
+// `input` (DecryptionWorkingCopy below). The source is the caller's buffer (modelBufferPtr) if set, else the byte
 // list, else the file at modelPath. On the caller's-buffer road the plaintext is a
 // new buffer in output.modelBufferPtr/modelBufferSize that the caller frees with
 // free(); otherwise it replaces output.modelBuffer. On failure the output carries no
@@ -30,6 +30,29 @@ KORA_EXPORT extern const char iv_value_new[17];
 KORA_EXPORT void Decrypt_util(const KoraOptionsV2& input, KoraOptionsV2& output);
 // The same without the caller's-buffer road.
 KORA_EXPORT void Decrypt_util(const KoraOptionsV1& input, KoraOptionsV1& output);
+
+// The record to pass as Decrypt_util's output: a deep copy of `input`, except that
+// an encrypted byte list which is decryption's source (no caller buffer is given) is
+// left out, since decryption replaces that list with the plaintext anyway; the
+// encrypted bytes are then not held twice. Every other field is copied as is.
+inline KoraOptionsV2 DecryptionWorkingCopy(const KoraOptionsV2& input) {
+  if (!input.encrypted || input.modelBufferPtr != nullptr || input.modelBuffer.empty()) {
+    return input;
+  }
+  KoraOptionsV2 copy;
+  static_cast<KoraOptions&>(copy) = input;
+  copy.encrypted = input.encrypted;
+  copy.gpuCacheBuffer = input.gpuCacheBuffer;
+  copy.modelFlag = input.modelFlag;
+  copy.modelName = input.modelName;
+  copy.inputShape = input.inputShape;
+  copy.mode = input.mode;
+  copy.dvfs = input.dvfs;
+  copy.cacheSize = input.cacheSize;
+  copy.modelBufferPtr = input.modelBufferPtr;
+  copy.modelBufferSize = input.modelBufferSize;
+  return copy;
+}
 
 // Decrypts `ciphertext_len` bytes in one pass into `plaintext`, which holds at least
 // as many bytes; returns the plaintext length, or -1 when the cipher fails.

@@ -130,7 +130,7 @@ inline int KoraWrapperSession::Open(KoraModel& model, ExecutionOptions& options)
     return r;
   }
 
-  kora::KoraOptionsV2 working = record;
+  kora::KoraOptionsV2 working = kora::DecryptionWorkingCopy(record);
   if (record.encrypted) {
     kora::Decrypt_util(record, working);
     working.encrypted = false;
@@ -283,7 +283,7 @@ inline int KoraWrapperSession::Open(std::string jsonOptions, std::string modelPa
 
   // The two caller pointers are copied as they are: the working record still refers
   // to the caller's buffers.
-  kora::KoraOptionsV2 working = record;
+  kora::KoraOptionsV2 working = kora::DecryptionWorkingCopy(record);
   // The plaintext buffer that decryption allocates on the caller's-buffer road; never
   // the caller's own buffer, which this library never releases.
   std::unique_ptr<uint8_t, PlaintextDeleter> plaintext;

@@ -104,12 +104,14 @@ Bytes LoadSource(const KoraOptionsV1& input, size_t* size) {
 }
 
 void DecryptIntoList(const KoraOptionsV1& input, std::vector<uint8_t>& output) {
-  size_t size = 0;
-  Bytes source = LoadSource(input, &size);
   Plaintext plain;
-  if (source) {
-    plain = DecryptContainer(source.get(), size);
-  }
+  {
+    size_t size = 0;
+    const Bytes source = LoadSource(input, &size);
+    if (source) {
+      plain = DecryptContainer(source.get(), size);
+    }
+  }  // the source copy, or the file read whole, goes before the list is filled
   if (!plain.bytes) {
     output.clear();
     return;

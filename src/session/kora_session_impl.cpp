@@ -78,7 +78,7 @@ int KoraSessionImpl::Helper_Open(const KoraOptionsV2& input) {
     return 1;
   }
 
-  KoraOptionsV2 working = input;
+  KoraOptionsV2 working = DecryptionWorkingCopy(input);
   modelType = input.modelType;
   computeUnit = input.computeUnit;
   if (!input.prototxt.empty()) {

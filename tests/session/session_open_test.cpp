@@ -192,6 +192,61 @@ TEST_F(SessionOpenTest, AdapterReceivesAWorkingCopyOfTheV2Record) {
   EXPECT_EQ(seen.cacheSize, 16u);
 }
 
+// The working copy of a record whose encrypted byte list is decrypted: the list is
+// the plaintext, every other field as the caller gave it.
+TEST_F(SessionOpenTest, DecryptedByteListComesWithEveryOtherField) {
+  const std::vector<uint8_t> plain = Bytes("layer { type: \"Pooling\" }");
+  char cache[16];
+  kora::KoraOptionsV2 options = CaffeOnCpu();
+  options.inputNames = {"data"};
+  options.outputNames = {"prob"};
+  options.scale = {0.5f};
+  options.mean = {1.5f};
+  options.stddev = {2.5f};
+  options.prototxt = "/data/net.prototxt";
+  options.modelPath = "/data/net.caffemodel";
+  options.cpuThreadCount = 4;
+  options.allowReshape = true;
+  options.modelBuffer = EncryptModel(plain, true);
+  options.encrypted = true;
+  options.gpuCacheBuffer = cache;
+  options.modelFlag = kora::AddOptions::HIGH_RESOLUTION;
+  options.modelName = "net";
+  options.inputShape = {{1, 3, 8, 8}};
+  options.mode = kora::MODE::RELEASE;
+  options.dvfs = kora::Dvfs::LOW_PERFORMANCE;
+  options.cacheSize = 16;
+  ASSERT_EQ(session->Open(options), 0);
+
+  const kora::KoraOptionsV2& seen = vendor().lastOptions;
+  EXPECT_EQ(seen.computeUnit, options.computeUnit);
+  EXPECT_EQ(seen.execType, options.execType);
+  EXPECT_EQ(seen.modelType, options.modelType);
+  EXPECT_EQ(seen.inputNames, options.inputNames);
+  EXPECT_EQ(seen.outputNames, options.outputNames);
+  EXPECT_EQ(seen.scale, options.scale);
+  EXPECT_EQ(seen.mean, options.mean);
+  EXPECT_EQ(seen.stddev, options.stddev);
+  EXPECT_EQ(seen.prototxt, options.prototxt);
+  EXPECT_EQ(seen.modelPath, options.modelPath);
+  EXPECT_EQ(seen.cpuThreadCount, 4);
+  EXPECT_TRUE(seen.allowReshape);
+  EXPECT_EQ(seen.modelBuffer, plain);
+  EXPECT_FALSE(seen.encrypted);
+  EXPECT_EQ(seen.gpuCacheBuffer, cache);
+  EXPECT_EQ(seen.modelFlag, kora::AddOptions::HIGH_RESOLUTION);
+  EXPECT_EQ(seen.modelName, "net");
+  EXPECT_EQ(seen.inputShape, options.inputShape);
+  EXPECT_EQ(seen.mode, kora::MODE::RELEASE);
+  EXPECT_EQ(seen.dvfs, kora::Dvfs::LOW_PERFORMANCE);
+  EXPECT_EQ(seen.cacheSize, 16u);
+  EXPECT_EQ(seen.modelBufferPtr, nullptr);
+  EXPECT_EQ(seen.modelBufferSize, 0u);
+  // The caller's record is left as it was.
+  EXPECT_EQ(options.modelBuffer, EncryptModel(plain, true));
+  EXPECT_TRUE(options.encrypted);
+}
+
 TEST_F(SessionOpenTest, V1OpenDropsTheGpuCacheBufferAndKeepsTheModelBytes) {
   char cache[16];
   kora::KoraOptionsV1 options;

@@ -104,12 +104,15 @@ class ScriptedInstance final : public Interface {
     BackendRecord& record = Record(library_);
     ++record.opens;
     record.lastOverload = overload;
-    record.lastOptions = seen;
     record.lastOptionsAddress = address;
-    record.lastModelBufferPtrBytes.clear();
-    if (seen.modelBufferPtr != nullptr) {
-      record.lastModelBufferPtrBytes.assign(seen.modelBufferPtr,
-                                            seen.modelBufferPtr + seen.modelBufferSize);
+    record.lastModel = SeeModel(seen);
+    if (Script(library_).recordOptions) {
+      record.lastOptions = seen;
+      record.lastModelBufferPtrBytes.clear();
+      if (seen.modelBufferPtr != nullptr) {
+        record.lastModelBufferPtrBytes.assign(seen.modelBufferPtr,
+                                              seen.modelBufferPtr + seen.modelBufferSize);
+      }
     }
     openedShapes_ = seen.inputShape;
     return Script(library_).openResult;
@@ -124,6 +127,24 @@ using BackendInstance = ScriptedInstance<kora::AdapterInterface>;
 }  // namespace
 
 BackendScript& Script(const std::string& library) { return Global().scripts[library]; }
+
+ModelSeen SeeModel(const kora::KoraOptionsV2& options) {
+  const bool fromList = options.modelBufferPtr == nullptr;
+  const uint8_t* bytes = fromList ? options.modelBuffer.data() : options.modelBufferPtr;
+  ModelSeen seen;
+  seen.size = fromList ? options.modelBuffer.size() : options.modelBufferSize;
+  seen.encrypted = options.encrypted;
+  seen.digest = Digest(bytes, seen.size);
+  return seen;
+}
+
+uint64_t Digest(const uint8_t* bytes, size_t size) {
+  uint64_t digest = 14695981039346656037ull;
+  for (size_t i = 0; i < size; ++i) {
+    digest = (digest ^ bytes[i]) * 1099511628211ull;
+  }
+  return digest;
+}
 BackendRecord& Record(const std::string& library) { return Global().records[library]; }
 std::vector<std::string>& Calls() { return Global().calls; }
 

@@ -5,6 +5,8 @@
 // sides link this library, so the process holds one copy of it: a test scripts what
 // a stand-in answers and reads back what it received.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +33,21 @@ struct BackendScript {
   // Appended to the shape list by GetModelInputShape. Unset: the inputShape entry
   // of the options the instance was opened with, when it has one.
   std::optional<std::vector<int>> shape;
+  // Off: Open keeps no copy of the options or of the model (lastOptions and
+  // lastModelBufferPtrBytes stay as they were), so that it allocates nothing for a
+  // model of any size; lastModel still describes what it was given.
+  bool recordOptions = true;
 };
+
+// The model bytes an Open was given, the caller buffer or else the byte list, told
+// apart by their size and digest (FNV-1a, 64 bits) without a copy.
+struct ModelSeen {
+  size_t size = 0;
+  uint64_t digest = 0;
+  bool encrypted = false;  // the options' encrypted flag
+};
+ModelSeen SeeModel(const kora::KoraOptionsV2& options);
+uint64_t Digest(const uint8_t* bytes, size_t size);
 
 // What a stand-in library received.
 struct BackendRecord {
@@ -48,6 +64,7 @@ struct BackendRecord {
   const void* lastOptionsAddress = nullptr;
   // The bytes modelBufferPtr pointed to during Open (it may be freed afterwards).
   std::vector<uint8_t> lastModelBufferPtrBytes;
+  ModelSeen lastModel;
 
   int executes = 0;
   const std::vector<kora::DataBuffer>* lastInputs = nullptr;

@@ -1,0 +1,81 @@
+// What decryption holds at its peak, on each road: the plaintext buffer alone when
+// the caller gives the container as a buffer; on the byte-list and file roads the
+// source (the list's copy, or the file read whole) and the plaintext, which is
+// released before the output's list is filled. Never more than two copies of the
+// model at one moment.
+
+#include <cstdlib>
+
+#include "heap_peak.h"
+#include "kora/kora_decrypt.h"
+#include "kora_test.h"
+#include "large_model.h"
+
+namespace kora_test {
+namespace {
+
+enum class Road { kCallerBuffer, kByteList, kFile };
+
+struct PeakCase {
+  const char* name;
+  Road road;
+  bool v1;     // the V1 form, which has no caller's-buffer road
+  int copies;  // the model's copies the call may hold at one moment
+};
+
+class DecryptPeakTest : public KoraTest, public ::testing::WithParamInterface<PeakCase> {};
+
+TEST_P(DecryptPeakTest, HoldsAtMostTheCopiesItNeeds) {
+  const PeakCase& c = GetParam();
+  const std::vector<uint8_t>& container = LargeContainer();
+  kora::KoraOptionsV2 input;
+  switch (c.road) {
+    case Road::kCallerBuffer:
+      input.modelBufferPtr = const_cast<uint8_t*>(container.data());
+      input.modelBufferSize = static_cast<uint32_t>(container.size());
+      break;
+    case Road::kByteList:
+      input.modelBuffer = container;
+      break;
+    case Road::kFile:
+      input.modelPath = WriteScratchFile("large.enc", container);
+      break;
+  }
+  input.encrypted = true;
+  kora::KoraOptionsV2 output = input;  // Decrypt_util's callers pass a copy
+
+  size_t peak = 0;
+  {
+    const HeapPeak measure;
+    if (c.v1) {
+      kora::Decrypt_util(static_cast<const kora::KoraOptionsV1&>(input),
+                         static_cast<kora::KoraOptionsV1&>(output));
+    } else {
+      kora::Decrypt_util(input, output);
+    }
+    peak = measure.ExtraPeak();
+  }
+
+  if (c.road == Road::kCallerBuffer) {
+    ASSERT_NE(output.modelBufferPtr, nullptr);
+    ASSERT_EQ(output.modelBufferSize, LargeModel().size());
+    EXPECT_TRUE(std::equal(LargeModel().begin(), LargeModel().end(), output.modelBufferPtr));
+    free(output.modelBufferPtr);
+  } else {
+    EXPECT_TRUE(output.modelBuffer == LargeModel());
+  }
+  EXPECT_GE(peak, kLargeModelSize);  // the plaintext buffer, at least
+  EXPECT_LE(peak, PeakFor(c.copies)) << "peak " << peak << " bytes for a model of "
+                                     << kLargeModelSize;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DecryptPeakTest,
+                         ::testing::Values(PeakCase{"CallerBuffer", Road::kCallerBuffer, false, 1},
+                                           PeakCase{"ByteList", Road::kByteList, false, 2},
+                                           PeakCase{"File", Road::kFile, false, 2},
+                                           PeakCase{"ByteListV1", Road::kByteList, true, 2},
+                                           PeakCase{"FileV1", Road::kFile, true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kora_test

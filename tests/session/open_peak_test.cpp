@@ -1,0 +1,86 @@
+// What a session's Open of an encrypted model holds at its peak: its working copy
+// leaves out the encrypted byte list that decryption replaces, so Open holds no more
+// than decryption itself does (the plaintext alone on the caller's-buffer road, two
+// copies of the model at one moment on the others).
+
+#include "heap_peak.h"
+#include "kora/kora_session.h"
+#include "kora_test.h"
+#include "large_model.h"
+
+namespace kora_test {
+namespace {
+
+constexpr char kCaffe[] = "libkora_caffe_wrapper.so";
+
+enum class Source { kCallerBuffer, kByteList, kFile, kCallerBufferAndByteList };
+
+struct OpenPeakCase {
+  const char* name;
+  Source source;
+  int copies;  // the model's copies Open may hold at one moment
+};
+
+class SessionOpenPeakTest : public KoraTest, public ::testing::WithParamInterface<OpenPeakCase> {
+ protected:
+  void SetUp() override {
+    TestDevice::InstallLibrary(kCaffe);
+    // The stand-in keeps no copy of what it is given: only the library's own
+    // buffers count.
+    standin::Script(kCaffe).recordOptions = false;
+    session = static_cast<kora::KoraSessionV2*>(CreateKoraSession());
+  }
+  void TearDown() override { DestroyKoraSession(session); }
+
+  kora::KoraSessionV2* session = nullptr;
+};
+
+TEST_P(SessionOpenPeakTest, HoldsAtMostTheCopiesDecryptionNeeds) {
+  const OpenPeakCase& c = GetParam();
+  const std::vector<uint8_t>& container = LargeContainer();
+  kora::KoraOptionsV2 options;
+  options.modelType = kora::ModelType::CAFFE;
+  options.computeUnit = kora::ComputeUnit::CPU;
+  options.execType = kora::ExecType::FLOAT32;
+  options.encrypted = true;
+  if (c.source == Source::kCallerBuffer || c.source == Source::kCallerBufferAndByteList) {
+    options.modelBufferPtr = const_cast<uint8_t*>(container.data());
+    options.modelBufferSize = static_cast<uint32_t>(container.size());
+  }
+  if (c.source == Source::kByteList || c.source == Source::kCallerBufferAndByteList) {
+    options.modelBuffer = container;
+  }
+  if (c.source == Source::kFile) {
+    options.modelPath = WriteScratchFile("large.enc", container);
+  }
+
+  size_t peak = 0;
+  {
+    const HeapPeak measure;
+    ASSERT_EQ(session->Open(options), 0);
+    peak = measure.ExtraPeak();
+  }
+
+  // The backend was given the plaintext, whole, as a model that is not encrypted.
+  const standin::ModelSeen& seen = standin::Record(kCaffe).lastModel;
+  EXPECT_FALSE(seen.encrypted);
+  EXPECT_EQ(seen.size, LargeModel().size());
+  EXPECT_EQ(seen.digest, standin::Digest(LargeModel().data(), LargeModel().size()));
+  EXPECT_GE(peak, kLargeModelSize);  // the plaintext, at least
+  EXPECT_LE(peak, PeakFor(c.copies)) << "peak " << peak << " bytes for a model of "
+                                     << kLargeModelSize;
+  EXPECT_EQ(session->Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SessionOpenPeakTest,
+    ::testing::Values(OpenPeakCase{"CallerBuffer", Source::kCallerBuffer, 1},
+                      OpenPeakCase{"ByteList", Source::kByteList, 2},
+                      OpenPeakCase{"File", Source::kFile, 2},
+                      // The list stays in the working copy, as the backend may read it.
+                      OpenPeakCase{"CallerBufferAndByteList", Source::kCallerBufferAndByteList,
+                                   2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kora_test

@@ -1,0 +1,31 @@
+#ifndef KORA_TESTS_SUPPORT_HEAP_PEAK_H_
+#define KORA_TESTS_SUPPORT_HEAP_PEAK_H_
+
+#include <cstddef>
+
+namespace kora_test {
+
+// The heap of the whole process, counted in bytes: a test program that links
+// heap_peak.cpp sees every malloc, calloc, realloc and free (operator new and the
+// standard containers included), the library's under test and the stand-ins' too.
+// Under AddressSanitizer or ThreadSanitizer the sanitizer's allocator hooks count
+// the same; elsewhere the program's own malloc family counts and hands each call on
+// to the C library's allocator.
+//
+// The counts are of usable block sizes, so a block weighs a little more than its
+// request: measure with margins of a few pages, not of single bytes.
+class HeapPeak {
+ public:
+  // Starts a measurement: the peak is reset to what is allocated now.
+  HeapPeak();
+  // The most bytes allocated at one moment since the start, beyond what was
+  // allocated at the start.
+  size_t ExtraPeak() const;
+
+ private:
+  long long start_;
+};
+
+}  // namespace kora_test
+
+#endif  // KORA_TESTS_SUPPORT_HEAP_PEAK_H_
