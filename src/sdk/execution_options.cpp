@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "common/log.h"
 #include "kora/kora_decrypt.h"
@@ -21,17 +22,37 @@ bool BytesAreEncrypted(std::vector<uint8_t>& bytes) {
 enum class FileTag { kUnreadable, kAbsent, kPresent };
 
 // The tag test on a model file: the tag text without its line feed, anywhere in the
-// file's first line.
+// file's first line. The line is read a chunk at a time and never held whole, so a
+// large model without a line feed costs a chunk of memory; the window searched keeps
+// the end of the previous chunk, for a tag that straddles two chunks.
 FileTag ReadFileTag(const std::string& path) {
   std::ifstream file(path);
   if (!file.is_open()) {
     return FileTag::kUnreadable;
   }
-  std::string firstLine;
-  std::getline(file, firstLine);
   std::string tag = kora::kora_enc_version;
   tag.erase(std::remove(tag.begin(), tag.end(), '\n'), tag.end());
-  return device::Contains(firstLine, tag.c_str()) ? FileTag::kPresent : FileTag::kAbsent;
+
+  constexpr size_t kChunk = 4096;
+  char chunk[kChunk];
+  std::string window;
+  window.reserve(kChunk + tag.size());
+  for (;;) {
+    const std::streamsize count = file.rdbuf()->sgetn(chunk, kChunk);
+    if (count <= 0) {
+      return FileTag::kAbsent;  // the end of the file, or one that cannot be read
+    }
+    char* end = chunk + count;
+    char* lineEnd = std::find(chunk, end, '\n');
+    window.append(chunk, lineEnd);
+    if (device::Contains(window, tag.c_str())) {
+      return FileTag::kPresent;
+    }
+    if (lineEnd != end) {
+      return FileTag::kAbsent;  // the first line ends in this chunk
+    }
+    window.erase(0, window.size() - std::min(window.size(), tag.size() - 1));
+  }
 }
 
 bool IsQuantised(ExecutionDataType type) {

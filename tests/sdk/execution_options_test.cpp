@@ -151,6 +151,45 @@ INSTANTIATE_TEST_SUITE_P(
         EncryptionCase{"EmptyFileFlagged", "", true, 9, "Please call SetEncrypted(false)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The first line is read in pieces: the tag text counts wherever it lies in that
+// line, also across any boundary between pieces, and only there. The offsets put the
+// tag just before, across and just after boundaries of powers of two.
+class TagOffsetTest : public ExecutionOptionsTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  // 1: the tag counts (SetEncrypted(true) is asked for), 0: it does not.
+  int Detected(const std::string& contents) {
+    KoraModel model = FileModel(ModelFWType::CAFFE, "net.caffemodel", contents);
+    model.prototxt = ScratchPath("net.prototxt");
+    std::ofstream(model.prototxt) << "";
+    log.Clear();
+    const int result =
+        ExecutionOptions::Create(ComputingUnit::CPU, ExecutionDataType::FLOAT32, model, options);
+    return result == 9 ? 1 : result == 0 ? 0 : -result;
+  }
+};
+
+TEST_P(TagOffsetTest, TagCountsAnywhereInTheFirstLineOnly) {
+  const std::string tag = "KORA_encryption_v0.19";
+  const std::string before(GetParam(), 'x');
+  EXPECT_EQ(Detected(before + tag), 1);
+  EXPECT_EQ(Detected(before + tag + "\n"), 1);
+  EXPECT_EQ(Detected(before + tag + "more bytes\nsecond line"), 1);
+  // A line feed anywhere in the tag ends the first line before the tag is whole.
+  for (size_t cut = 1; cut < tag.size(); cut += 5) {
+    EXPECT_EQ(Detected(before + tag.substr(0, cut) + "\n" + tag.substr(cut)), 0) << cut;
+  }
+  // The tag cut short at the end of the file, and the tag on the second line.
+  EXPECT_EQ(Detected(before + tag.substr(0, tag.size() - 1)), 0);
+  EXPECT_EQ(Detected(before + "\n" + tag), 0);
+  // Zero bytes are characters of the line like any other.
+  EXPECT_EQ(Detected(std::string(GetParam(), '\0') + tag), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, TagOffsetTest,
+                         ::testing::Values(0, 1, 20, 4073, 4075, 4076, 4078, 4094, 4095, 4096,
+                                           8171, 8172, 8190, 65515, 65516, 65535, 65536,
+                                           1048555, 1048576));
+
 TEST_F(ExecutionOptionsTest, BytesCountAsEncryptedOnlyWithTheWholeTag) {
   const std::vector<uint8_t> tag = ContainerTag();
   KoraModel withoutLineFeed =
