@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "common/text.h"
+
 namespace kora_test {
 namespace {
 
@@ -57,7 +59,7 @@ const std::vector<LogLine>& LogCapture::Lines() const { return Captured(); }
 std::vector<LogLine> LogCapture::Matching(const std::string& fragment) const {
   std::vector<LogLine> found;
   for (const LogLine& line : Captured()) {
-    if (line.text.find(fragment) != std::string::npos) {
+    if (kora::Contains(line.text, fragment)) {
       found.push_back(line);
     }
   }
