@@ -19,12 +19,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::MatchesRegex;
 
-std::string PointerText(const void* p) {
-  char text[32];
-  snprintf(text, sizeof text, "%p", p);
-  return text;
-}
-
 void ExpectTimedLine(const LogLine& line, const std::string& pattern) {
   EXPECT_EQ(line.priority, kInfo);
   EXPECT_THAT(line.text, MatchesRegex(pattern));

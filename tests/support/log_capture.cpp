@@ -2,6 +2,7 @@
 
 #include <android/log.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "common/text.h"
@@ -45,6 +46,12 @@ void PrintTo(const LogLine& line, std::ostream* os) {
           : line.priority == kError ? "E"
                                     : "?")
       << "(" << line.priority << ") [" << line.tag << "] \"" << Escaped(line.text) << "\"";
+}
+
+std::string PointerText(const void* p) {
+  char text[32];
+  snprintf(text, sizeof text, "%p", p);
+  return text;
 }
 
 LogCapture::LogCapture() {
