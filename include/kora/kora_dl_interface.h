@@ -4,21 +4,21 @@
 #include <string>
 
 #include "kora/adapter_interface.h"
+#include "kora/adapter_train_interface.h"
 #include "kora/kora_export.h"
 
 namespace kora {
 
-class AdapterTrainInterface;
-
 // Loader record of one adapter: the wrapper library's handle and its resolved entry
-// points. The inference half serves the backend adapters, the training half the
-// training adapter. A plain record without a constructor: its owner zeroes it.
+// points, of the types the interface headers give them. The inference half serves
+// the backend adapters, the training half the training adapter. A plain record
+// without a constructor: its owner zeroes it.
 struct KORA_EXPORT KoraDlInterface {
-  AdapterInterface* (*createInstanceFn)();
-  void (*destroyInstanceFn)(AdapterInterface*);
+  CreateInstanceFn createInstanceFn;
+  DestroyInstanceFn destroyInstanceFn;
   void* wrapperHandle;
-  AdapterTrainInterface* (*createTrainInstanceFn)();
-  void (*destroyTrainInstanceFn)(AdapterTrainInterface*);
+  CreateTrainInstanceFn createTrainInstanceFn;
+  DestroyTrainInstanceFn destroyTrainInstanceFn;
   void* trainHandle;
 
   // Loads the inference wrapper library and resolves createInstance and

@@ -14,7 +14,7 @@ int KoraDlInterface::CreateHandle(std::string library) {
   }
 
   const loader::Resolved create = loader::Resolve(wrapperHandle, "createInstance");
-  createInstanceFn = reinterpret_cast<AdapterInterface* (*)()>(create.address);
+  createInstanceFn = reinterpret_cast<CreateInstanceFn>(create.address);
   if (create.error != nullptr) {
     LogError("%s: dlsym error %s", "CreateHandle", create.error);
     loader::Close(wrapperHandle);
@@ -22,7 +22,7 @@ int KoraDlInterface::CreateHandle(std::string library) {
   }
 
   const loader::Resolved destroy = loader::Resolve(wrapperHandle, "destroyInstance");
-  destroyInstanceFn = reinterpret_cast<void (*)(AdapterInterface*)>(destroy.address);
+  destroyInstanceFn = reinterpret_cast<DestroyInstanceFn>(destroy.address);
   if (destroy.error != nullptr) {
     LogError("%s: dlsym error %s", "CreateHandle", destroy.error);
     loader::Close(wrapperHandle);
@@ -58,13 +58,13 @@ int KoraDlInterface::CreateTrainHandle(std::string library) {
   }
 
   const loader::Resolved create = loader::Resolve(trainHandle, "createTrainInstance");
-  createTrainInstanceFn = reinterpret_cast<AdapterTrainInterface* (*)()>(create.address);
+  createTrainInstanceFn = reinterpret_cast<CreateTrainInstanceFn>(create.address);
   if (create.error != nullptr) {
     return 1;
   }
 
   const loader::Resolved destroy = loader::Resolve(trainHandle, "destroyTrainInstance");
-  destroyTrainInstanceFn = reinterpret_cast<void (*)(AdapterTrainInterface*)>(destroy.address);
+  destroyTrainInstanceFn = reinterpret_cast<DestroyTrainInstanceFn>(destroy.address);
   return destroy.error != nullptr ? 1 : 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "common/free_deleter.h"
 #include "common/log.h"
 #include "kora/kora_file_utils.h"
 
@@ -29,9 +30,6 @@ int SetTagLength() {
   return __atomic_load_n(&marksize, __ATOMIC_RELAXED);
 }
 
-struct FreeDeleter {
-  void operator()(unsigned char* p) const { free(p); }
-};
 using Bytes = std::unique_ptr<unsigned char, FreeDeleter>;
 
 // A buffer that its user fills completely: every byte it does not overwrite with

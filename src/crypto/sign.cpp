@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "common/free_deleter.h"
 #include "kora_platform/device_root.h"
 
 namespace kora {
@@ -29,9 +30,6 @@ struct DigestDeleter {
     EVP_MD_CTX_cleanup(context);
     EVP_MD_CTX_destroy(context);
   }
-};
-struct FreeDeleter {
-  void operator()(unsigned char* bytes) const { free(bytes); }
 };
 
 // The signing key as the key file holds it now; null when the file is missing or

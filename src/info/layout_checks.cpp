@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 
+#include "common/layout_check.h"
 #include "info/kora_info_impl.h"
 #include "kora/kora_info.h"
 
@@ -15,12 +16,6 @@
 
 namespace kora {
 namespace {
-
-// The offset where a field of type T lands when it follows `end` without a gap.
-template <typename T>
-constexpr size_t After(size_t end) {
-  return (end + alignof(T) - 1) / alignof(T) * alignof(T);
-}
 
 // Plain records: no constructor of their own, copied member by member.
 static_assert(std::is_aggregate_v<VersionBuffer> && std::is_aggregate_v<KoraVersionInfo>);
@@ -33,21 +28,19 @@ static_assert(std::is_same_v<decltype(VersionBuffer::extra1), uint32_t> &&
 
 // Field order, each field right after the one before it.
 static_assert(offsetof(VersionBuffer, value) == 0);
-static_assert(offsetof(VersionBuffer, text) == After<std::string>(sizeof(int32_t)));
-static_assert(offsetof(VersionBuffer, extra1) ==
-              offsetof(VersionBuffer, text) + sizeof(std::string));
-static_assert(offsetof(VersionBuffer, extra2) == offsetof(VersionBuffer, extra1) + 4);
-static_assert(offsetof(VersionBuffer, extra3) == offsetof(VersionBuffer, extra2) + 4);
-static_assert(sizeof(VersionBuffer) ==
-              After<VersionBuffer>(offsetof(VersionBuffer, extra3) + sizeof(uint32_t)));
+KORA_NEXT(VersionBuffer, value, text);
+KORA_NEXT(VersionBuffer, text, extra1);
+KORA_NEXT(VersionBuffer, extra1, extra2);
+KORA_NEXT(VersionBuffer, extra2, extra3);
+KORA_LAST(VersionBuffer, extra3);
 
 static_assert(std::is_same_v<decltype(KoraVersionInfo::computeUnit), ComputeUnit> &&
               std::is_same_v<decltype(KoraVersionInfo::modelType), ModelType> &&
               std::is_same_v<decltype(KoraVersionInfo::version), std::string>);
 static_assert(offsetof(KoraVersionInfo, computeUnit) == 0);
-static_assert(offsetof(KoraVersionInfo, modelType) == sizeof(ComputeUnit));
-static_assert(offsetof(KoraVersionInfo, version) ==
-              After<std::string>(sizeof(ComputeUnit) + sizeof(ModelType)));
+KORA_NEXT(KoraVersionInfo, computeUnit, modelType);
+KORA_NEXT(KoraVersionInfo, modelType, version);
+KORA_LAST(KoraVersionInfo, version);
 
 #if defined(__arm__)
 // 32-bit ARM, the device's ABI: 4-byte pointers, no gap anywhere.

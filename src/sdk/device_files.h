@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/text.h"
 #include "kora_platform/device_root.h"
 
 // The device files the SDK facade asks about, the one way it asks, and the one way
@@ -23,9 +24,7 @@ inline constexpr char kVaduWrapper[] = "/vendor/lib64/libvadu_wrapper.so";
 inline constexpr char kOrloWrapper[] = "/vendor/lib64/liborlo_wrapper.so";
 
 // File-kind and chip-family tests look for the text anywhere, not at the end.
-inline bool Contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
+using kora::Contains;
 
 // Whether the file-system status of a device path can be read.
 inline bool Installed(const char* devicePath) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "common/layout_check.h"
 #include "kora_sdk/kora_wrapper_session.h"
 
 // KoraWrapperSession has a virtual table, which makes offsetof "conditionally
@@ -13,10 +14,7 @@
 namespace kora_sdk {
 namespace {
 
-template <typename E>
-constexpr bool Is32Bit() {
-  return sizeof(E) == 4 && std::is_same_v<std::underlying_type_t<E>, int32_t>;
-}
+using kora::layout::Is32Bit;
 
 template <typename E>
 constexpr int Value(E e) {
@@ -36,9 +34,6 @@ static_assert(Value(ExecutionDataType::FLOAT32) == 1 && Value(ExecutionDataType:
 static_assert(Value(DataType::FLOAT32) == 1 && Value(DataFormat::PLANAR) == 1 &&
               Value(DataFormat::NHWC) == 2);
 
-#define KORA_FOLLOWS(T, a, b) \
-  static_assert(offsetof(T, a) < offsetof(T, b), #T ": " #a " before " #b)
-
 // The handle pair: two untyped pointers, nothing else.
 static_assert(std::is_standard_layout_v<VeltrixSession> && std::is_trivial_v<VeltrixSession>);
 static_assert(sizeof(VeltrixSession) == 2 * sizeof(void*));
@@ -46,30 +41,33 @@ static_assert(offsetof(VeltrixSession, sphalHandle) == 0);
 static_assert(offsetof(VeltrixSession, vndkHandle) == sizeof(void*));
 
 static_assert(offsetof(KoraModel, modelFWType) == 0);
-KORA_FOLLOWS(KoraModel, modelFWType, inputNames);
-KORA_FOLLOWS(KoraModel, inputNames, outputNames);
-KORA_FOLLOWS(KoraModel, outputNames, prototxt);
-KORA_FOLLOWS(KoraModel, prototxt, weightsFile);
-KORA_FOLLOWS(KoraModel, weightsFile, modelBuffer);
-KORA_FOLLOWS(KoraModel, modelBuffer, encrypted);
+KORA_NEXT(KoraModel, modelFWType, inputNames);
+KORA_NEXT(KoraModel, inputNames, outputNames);
+KORA_NEXT(KoraModel, outputNames, prototxt);
+KORA_NEXT(KoraModel, prototxt, weightsFile);
+KORA_NEXT(KoraModel, weightsFile, modelBuffer);
+KORA_NEXT(KoraModel, modelBuffer, encrypted);
+KORA_LAST(KoraModel, encrypted);
 static_assert(sizeof(KoraModel::encrypted) == 1);
 
 static_assert(offsetof(ExecutionOptions, compUnit) == 0);
-KORA_FOLLOWS(ExecutionOptions, compUnit, execType);
-KORA_FOLLOWS(ExecutionOptions, execType, cpuThreadCount);
-KORA_FOLLOWS(ExecutionOptions, cpuThreadCount, gpuCacheSource);
-KORA_FOLLOWS(ExecutionOptions, gpuCacheSource, gpuAvailable);
-KORA_FOLLOWS(ExecutionOptions, gpuAvailable, qcDspAvailable);
-KORA_FOLLOWS(ExecutionOptions, qcDspAvailable, npuAvailable);
+KORA_NEXT(ExecutionOptions, compUnit, execType);
+KORA_NEXT(ExecutionOptions, execType, cpuThreadCount);
+KORA_NEXT(ExecutionOptions, cpuThreadCount, gpuCacheSource);
+KORA_NEXT(ExecutionOptions, gpuCacheSource, gpuAvailable);
+KORA_NEXT(ExecutionOptions, gpuAvailable, qcDspAvailable);
+KORA_NEXT(ExecutionOptions, qcDspAvailable, npuAvailable);
+KORA_LAST(ExecutionOptions, npuAvailable);
 static_assert(sizeof(ExecutionOptions::cpuThreadCount) == 4 &&
               sizeof(ExecutionOptions::gpuAvailable) == 1 &&
               sizeof(ExecutionOptions::qcDspAvailable) == 1 &&
               sizeof(ExecutionOptions::npuAvailable) == 1);
 
 static_assert(offsetof(KoraData, shapes) == 0);
-KORA_FOLLOWS(KoraData, shapes, type);
-KORA_FOLLOWS(KoraData, type, format);
-KORA_FOLLOWS(KoraData, format, buffer);
+KORA_NEXT(KoraData, shapes, type);
+KORA_NEXT(KoraData, type, format);
+KORA_NEXT(KoraData, format, buffer);
+KORA_LAST(KoraData, buffer);
 
 // The HAL record: the session object comes first.
 static_assert(offsetof(SPAdapterRecord, session) == 0);
@@ -78,12 +76,13 @@ static_assert(offsetof(SPAdapterRecord, session) == 0);
 static_assert(std::is_polymorphic_v<KoraSessionInterface> &&
               sizeof(KoraSessionInterface) == sizeof(void*));
 static_assert(offsetof(KoraWrapperSession, koraSessionPtr) == sizeof(void*));
-KORA_FOLLOWS(KoraWrapperSession, koraSessionPtr, koraSessionPtrV1);
-KORA_FOLLOWS(KoraWrapperSession, koraSessionPtrV1, neuralSession);
-KORA_FOLLOWS(KoraWrapperSession, neuralSession, compUnit);
-KORA_FOLLOWS(KoraWrapperSession, compUnit, modelFWType);
-KORA_FOLLOWS(KoraWrapperSession, modelFWType, closed);
-KORA_FOLLOWS(KoraWrapperSession, closed, spAdapter);
+KORA_NEXT(KoraWrapperSession, koraSessionPtr, koraSessionPtrV1);
+KORA_NEXT(KoraWrapperSession, koraSessionPtrV1, neuralSession);
+KORA_NEXT(KoraWrapperSession, neuralSession, compUnit);
+KORA_NEXT(KoraWrapperSession, compUnit, modelFWType);
+KORA_NEXT(KoraWrapperSession, modelFWType, closed);
+KORA_NEXT(KoraWrapperSession, closed, spAdapter);
+KORA_LAST(KoraWrapperSession, spAdapter);
 static_assert(sizeof(KoraWrapperSession::closed) == 1);
 
 #if defined(__arm__)
@@ -100,8 +99,6 @@ static_assert(offsetof(KoraWrapperSession, koraSessionPtr) == 4 &&
               offsetof(KoraWrapperSession, closed) == 28 &&
               offsetof(KoraWrapperSession, spAdapter) == 32 && sizeof(KoraWrapperSession) == 36);
 #endif  // defined(__arm__)
-
-#undef KORA_FOLLOWS
 
 }  // namespace
 }  // namespace kora_sdk

@@ -7,10 +7,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/layout_check.h"
 #include "kora/kora_dl_interface.h"
 #include "kora/kora_options.h"
 #include "kora/kora_types.h"
-#include "kora_sdk/kora_sdk_types.h"
 
 // The records derive from each other, which makes offsetof "conditionally
 // supported"; GCC and Clang compute it exactly for single, non-virtual inheritance.
@@ -19,16 +19,12 @@
 namespace kora {
 namespace {
 
-template <typename E>
-constexpr bool Is32Bit() {
-  return sizeof(E) == 4 && std::is_same_v<std::underlying_type_t<E>, int32_t>;
-}
+using layout::AlignUp;
+using layout::Is32Bit;
 
+// The SDK's enumerations are checked with its records (src/sdk/layout_checks.cpp).
 static_assert(Is32Bit<ComputeUnit>() && Is32Bit<ModelType>() && Is32Bit<ExecType>() &&
               Is32Bit<AddOptions>() && Is32Bit<MODE>() && Is32Bit<Dvfs>());
-static_assert(Is32Bit<kora_sdk::ModelFWType>() && Is32Bit<kora_sdk::ComputingUnit>() &&
-              Is32Bit<kora_sdk::ExecutionDataType>() && Is32Bit<kora_sdk::DataType>() &&
-              Is32Bit<kora_sdk::DataFormat>());
 
 static_assert(static_cast<int>(ComputeUnit::CPU) == 0 && static_cast<int>(ComputeUnit::GPU) == 1 &&
               static_cast<int>(ComputeUnit::DSP) == 2 && static_cast<int>(ComputeUnit::NPU) == 3 &&
@@ -60,20 +56,8 @@ static_assert(sizeof(KoraOptionsV1::encrypted) == 1);
 static_assert(sizeof(KoraOptionsV2::cacheSize) == 4 && sizeof(KoraOptionsV2::modelBufferSize) == 4);
 static_assert(sizeof(DataBuffer::type) == 4 && sizeof(DataBuffer::format) == 4);
 
-// Field order and packing: each field lies right after the one before it, padded
-// only to its own alignment, so the records hold nothing but their fields.
-constexpr size_t AlignUp(size_t offset, size_t alignment) {
-  return (offset + alignment - 1) / alignment * alignment;
-}
-
-#define KORA_NEXT(T, a, b)                                                                         \
-  static_assert(offsetof(T, b) == AlignUp(offsetof(T, a) + sizeof(T::a), alignof(decltype(T::b))), \
-                #T ": " #b " right after " #a)
-// ... and the record ends with its last field, padded to the record's alignment.
-#define KORA_LAST(T, a)                                                          \
-  static_assert(sizeof(T) == AlignUp(offsetof(T, a) + sizeof(T::a), alignof(T)), \
-                #T " ends with " #a)
-
+// Field order and packing: each field lies right after the one before it, and each
+// record ends with its last field, so the records hold nothing but their fields.
 static_assert(offsetof(KoraOptions, computeUnit) == 0);
 KORA_NEXT(KoraOptions, computeUnit, execType);
 KORA_NEXT(KoraOptions, execType, modelType);
@@ -176,9 +160,6 @@ static_assert(offsetof(DataBuffer, shape) == 4 && offsetof(DataBuffer, type) == 
 
 static_assert(sizeof(KoraDlInterface) == 24);
 #endif  // defined(__arm__)
-
-#undef KORA_NEXT
-#undef KORA_LAST
 
 }  // namespace
 }  // namespace kora

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/layout_check.h"
 #include "kora/kora_dl_interface.h"
 #include "kora/kora_options.h"
 
@@ -26,10 +27,7 @@ using kora::KoraDlInterface;
 using kora::KoraOptions;
 using kora::KoraOptionsV1;
 using kora::KoraOptionsV2;
-
-size_t AlignUp(size_t offset, size_t alignment) {
-  return (offset + alignment - 1) / alignment * alignment;
-}
+using kora::layout::AlignUp;
 
 // Stores `probe` through a scalar field: an enumeration, an integer, a flag or a
 // pointer.

@@ -4,6 +4,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <typeinfo>
 
@@ -84,35 +85,42 @@ class WatchedAdapter final : public kora::AdapterInterface {
   bool* deleted_;
 };
 
-bool DeleteRulePasses(int32_t type, int32_t unit) {
-  const uint32_t u = static_cast<uint32_t>(unit);
-  switch (type) {
-    case 0:
-    case 3:
-      return u <= 2;
-    case 1:
-      return u <= 3;
-    case 2:
-    case 5:
-      return true;
-    case 4:
-    case 6:
-      return u <= 1;
-    case 7:
-      return u == 2;
-    default:
-      return false;
-  }
-}
+// Whether the destroy function deletes the adapter, for each model type value probed
+// (a row) and each unit value of kUnits (a column, in that order).
+struct DeleteRuleRow {
+  int32_t type;
+  bool deletes[std::size(kUnits)];
+};
+
+constexpr bool Y = true;   // deleted
+constexpr bool n = false;  // left alone
+// clang-format off
+const DeleteRuleRow kDeleteRule[] = {
+    //  type                           unit:  0  1  2  3  4  5 100 -1
+    {   0, /* CAFFE */                      {Y, Y, Y, n, n, n, n, n}},
+    {   1, /* VADU */                       {Y, Y, Y, Y, n, n, n, n}},
+    {   2, /* ORLO */                       {Y, Y, Y, Y, Y, Y, Y, Y}},
+    {   3, /* TENSORFLOW */                 {Y, Y, Y, n, n, n, n, n}},
+    {   4, /* TENSORFLOWLITE */             {Y, Y, n, n, n, n, n, n}},
+    {   5, /* ZEL */                        {Y, Y, Y, Y, Y, Y, Y, Y}},
+    {   6, /* COMPUTE_CPU_GPU */            {Y, Y, n, n, n, n, n, n}},
+    {   7, /* COMPUTE_DSP */                {n, n, Y, n, n, n, n, n}},
+    {   8, /* MAX_ENUM */                   {n, n, n, n, n, n, n, n}},
+    {   9,                                  {n, n, n, n, n, n, n, n}},
+    {1000,                                  {n, n, n, n, n, n, n, n}},
+    {  -1,                                  {n, n, n, n, n, n, n, n}},
+};
+// clang-format on
 
 TEST(AdapterFactory, DestroyDeletesExactlyForThePairsOfTheDeleteRule) {
-  for (int32_t type : kTypes) {
-    for (int32_t unit : kUnits) {
-      SCOPED_TRACE("type " + std::to_string(type) + ", unit " + std::to_string(unit));
+  for (const DeleteRuleRow& row : kDeleteRule) {
+    for (size_t column = 0; column < std::size(kUnits); ++column) {
+      const int32_t unit = kUnits[column];
+      SCOPED_TRACE("type " + std::to_string(row.type) + ", unit " + std::to_string(unit));
       bool deleted = false;
       auto* adapter = new WatchedAdapter(&deleted);
-      EXPECT_EQ(kora::DestroyAdapterClassInst(adapter, Type(type), Unit(unit)), 0);
-      EXPECT_EQ(deleted, DeleteRulePasses(type, unit));
+      EXPECT_EQ(kora::DestroyAdapterClassInst(adapter, Type(row.type), Unit(unit)), 0);
+      EXPECT_EQ(deleted, row.deletes[column]);
       if (!deleted) {
         delete adapter;
       }

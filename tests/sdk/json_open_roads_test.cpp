@@ -1,7 +1,8 @@
-// The JSON options Open on both platform-library roads: a model run from start to
-// end, each way of failing to get or open the session object and what is released
-// then, setKoraSessionPtr on its own, and the decryption of the model per model mode
-// with the release of the plaintext buffer.
+// The JSON options Open on both platform-library roads: each way of failing to get or
+// open the session object and what is released then, setKoraSessionPtr on its own,
+// and the decryption of the model per model mode with the release of the plaintext
+// buffer. A model run from start to end, on this road and the object road, is in
+// sdk_roads_test.cpp.
 
 #include <malloc.h>
 
@@ -54,74 +55,8 @@ class JsonRoadTest : public JsonOpenTest {
 };
 
 // ---------------------------------------------------------------------------------
-// A model from start to end
-
-TEST_F(JsonRoadTest, HalRoadRunsTheModelAndCloseGivesEverythingBack) {
-  SdkDevice::InstallHal();
-  ASSERT_EQ(OpenJson(MinimalDocument()), 0);
-  EXPECT_THAT(log.Lines(), ElementsAreArray(MinimalDocumentLines(true)));
-  EXPECT_TRUE(TestDevice::IsLoaded(kHalLibrary));
-  EXPECT_EQ(wrapper()->koraSessionPtr, HalRecords().lastSession);
-  EXPECT_EQ(wrapper()->spAdapter, HalRecords().lastRecord);
-  EXPECT_EQ(wrapper()->koraSessionPtrV1, nullptr);
-  log.Clear();
-
-  ExpectOneTensorThroughTheHal();
-
-  HalScript().shape = std::vector<int>{1, 2, 2, 3};
-  std::vector<int> shape;
-  EXPECT_EQ(session->GetModelInputShape(0, &shape), 0);
-  EXPECT_EQ(shape, (std::vector<int>{1, 2, 2, 3}));
-
-  ASSERT_EQ(session->Close(), 0);
-  EXPECT_THAT(log.Lines(), ElementsAre(kHalValidOnClose));
-  const std::string hal = standin::hal::kLibrary;
-  EXPECT_THAT(standin::Calls(), ElementsAre(hal + " CreateKoraSPAdapter", hal + " Open(V2)",
-                                            hal + " Execute", hal + " GetModelInputShape",
-                                            hal + " Close", hal + " DestroyKoraSPAdapter"));
-  EXPECT_TRUE(EveryHalRecordGivenBack());
-  EXPECT_FALSE(TestDevice::IsLoaded(kHalLibrary));
-  EXPECT_TRUE(wrapper()->closed);
-  EXPECT_EQ(wrapper()->neuralSession.sphalHandle, nullptr);
-  EXPECT_EQ(kora_sdk::DestroyKoraSession(session), 0);
-  session = nullptr;
-}
-
-TEST_F(JsonRoadTest, VendorRoadRunsThroughThisLibrarysSessionObject) {
-  const int references = ThisLibraryReferences();
-  ASSERT_EQ(OpenJson(MinimalDocument(R"("model_name": "mobilenet", "Mode": "DEBUG")")), 0);
-  std::vector<LogLine> expected = MinimalDocumentLines(false);
-  expected.erase(expected.begin() + 6);  // the mode is given
-  EXPECT_THAT(SdkLines(), ElementsAreArray(expected));
-  EXPECT_EQ(log.Matching("CreateKoraSession Create called on kora session").size(), 1u);
-  EXPECT_EQ(ThisLibraryReferences(), references + 1);
-  EXPECT_NE(wrapper()->koraSessionPtr, nullptr);
-  EXPECT_EQ(wrapper()->koraSessionPtrV1, nullptr);  // opened through the V2 Open all the same
-
-  // This library's session hands the V2 options on to the backend.
-  const standin::BackendRecord& backend = standin::Record(kTfLite);
-  EXPECT_EQ(backend.lastOverload, standin::OpenOverload::kOptionsV2);
-  EXPECT_EQ(backend.lastOptions.modelName, "mobilenet");
-  EXPECT_EQ(backend.lastOptions.mode, kora::MODE::DEBUG);
-  EXPECT_EQ(backend.lastOptions.modelPath, modelPath);
-  EXPECT_EQ(backend.lastOptions.modelType, kora::ModelType::TENSORFLOWLITE);
-
-  std::vector<float> image(4, 0.5f);
-  KoraData input;
-  ASSERT_EQ(input.SetData(image.data(), {1, 4}, DataType::FLOAT32, DataFormat::PLANAR), 0);
-  std::vector<KoraData> outputs;
-  EXPECT_EQ(session->Execute({input}, &outputs), 0);
-  EXPECT_EQ(backend.lastInputData, std::vector<const void*>{image.data()});
-
-  log.Clear();
-  EXPECT_EQ(session->Close(), 0);
-  EXPECT_THAT(SdkLines(), ElementsAre(kVendorValidOnClose));
-  EXPECT_EQ(log.Matching("DestroyKoraSession: Destroy called on kora session").size(), 1u);
-  EXPECT_EQ(backend.instancesDestroyed, 1);
-  EXPECT_FALSE(TestDevice::IsLoaded(kTfLite));
-  EXPECT_EQ(ThisLibraryReferences(), references);
-  EXPECT_EQ(wrapper()->neuralSession.vndkHandle, nullptr);
-}
+// A model from start to end: on both roads in sdk_roads_test.cpp. Here what the JSON
+// road alone does at Execute.
 
 TEST_F(JsonRoadTest, CaffeOnTheCpuAcceptsEitherLayoutAtExecute) {
   SdkDevice::InstallHal();

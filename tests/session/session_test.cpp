@@ -16,12 +16,6 @@ using ::testing::StartsWith;
 
 constexpr char kTf[] = "libkora_tf_wrapper.so";
 
-std::string PointerText(const void* p) {
-  char text[32];
-  snprintf(text, sizeof text, "%p", p);
-  return text;
-}
-
 kora::KoraOptionsV2 TfOnCpu(const std::string& modelPath = "/data/m/net.pb") {
   kora::KoraOptionsV2 options;
   options.modelType = ModelType::TENSORFLOW;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "info_control.h"
 #include "standin_control.h"
@@ -17,15 +18,18 @@
 #define KORA_STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 #ifndef KORA_STANDIN_WITHOUT_CREATE
+// The entry points have exactly the types the library calls them through.
 KORA_STANDIN_EXPORT kora::AdapterInterface* createInstance() {
   return kora_test::standin::NewBackendInstance(KORA_STANDIN_LIBRARY);
 }
+static_assert(std::is_same_v<decltype(&createInstance), CreateInstanceFn>);
 #endif
 
 #ifndef KORA_STANDIN_WITHOUT_DESTROY
 KORA_STANDIN_EXPORT void destroyInstance(kora::AdapterInterface* instance) {
   kora_test::standin::DeleteBackendInstance(KORA_STANDIN_LIBRARY, instance);
 }
+static_assert(std::is_same_v<decltype(&destroyInstance), DestroyInstanceFn>);
 #endif
 
 // Information symbols of the compute, vadu, orlo and zel libraries, answered through

@@ -2,7 +2,10 @@
 
 #include <android/log.h>
 
+#include <cstdio>
 #include <mutex>
+
+#include "common/text.h"
 
 namespace kora_test {
 namespace {
@@ -45,6 +48,12 @@ void PrintTo(const LogLine& line, std::ostream* os) {
       << "(" << line.priority << ") [" << line.tag << "] \"" << Escaped(line.text) << "\"";
 }
 
+std::string PointerText(const void* p) {
+  char text[32];
+  snprintf(text, sizeof text, "%p", p);
+  return text;
+}
+
 LogCapture::LogCapture() {
   Captured().clear();
   __android_log_set_logger(Capture);
@@ -57,7 +66,7 @@ const std::vector<LogLine>& LogCapture::Lines() const { return Captured(); }
 std::vector<LogLine> LogCapture::Matching(const std::string& fragment) const {
   std::vector<LogLine> found;
   for (const LogLine& line : Captured()) {
-    if (line.text.find(fragment) != std::string::npos) {
+    if (kora::Contains(line.text, fragment)) {
       found.push_back(line);
     }
   }

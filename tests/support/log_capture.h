@@ -25,6 +25,9 @@ inline LogLine Error(std::string text) { return {kError, std::move(text)}; }
 
 void PrintTo(const LogLine& line, std::ostream* os);
 
+// A pointer as the library's lines print it (printf's %p).
+std::string PointerText(const void* p);
+
 // Captures every line written to the Android log while it lives.
 class LogCapture {
  public:

@@ -21,12 +21,6 @@ constexpr char kSetupFailed[] =
     "Train Adapter Open failed, Close API is called to release the resources \n";
 constexpr char kCloseFailed[] = "Failed to close adapterClassPtr\n";
 
-std::string PointerText(const void* p) {
-  char text[32];
-  snprintf(text, sizeof text, "%p", p);
-  return text;
-}
-
 kora::TrainSetupOptions Options() {
   kora::TrainSetupOptions options;
   options.modelFile = kModel;

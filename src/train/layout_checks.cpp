@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/layout_check.h"
 #include "kora/adapter_train_interface.h"
 #include "kora/kora_train_session.h"
 
@@ -18,22 +19,18 @@
 namespace kora {
 namespace {
 
-#define KORA_TRAIN_FOLLOWS(T, a, b) \
-  static_assert(offsetof(T, a) < offsetof(T, b), #T ": " #a " before " #b)
-
 static_assert(offsetof(TrainSetupOptions, modelFile) == 0);
-KORA_TRAIN_FOLLOWS(TrainSetupOptions, modelFile, stringList1);
-KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringList1, stringList2);
-KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringList2, stringList3);
-KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringList3, stringParam1);
-KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringParam1, stringParam2);
-KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringParam2, stringParam3);
-KORA_TRAIN_FOLLOWS(TrainSetupOptions, stringParam3, stringParam4);
+KORA_NEXT(TrainSetupOptions, modelFile, stringList1);
+KORA_NEXT(TrainSetupOptions, stringList1, stringList2);
+KORA_NEXT(TrainSetupOptions, stringList2, stringList3);
+KORA_NEXT(TrainSetupOptions, stringList3, stringParam1);
+KORA_NEXT(TrainSetupOptions, stringParam1, stringParam2);
+KORA_NEXT(TrainSetupOptions, stringParam2, stringParam3);
+KORA_NEXT(TrainSetupOptions, stringParam3, stringParam4);
+KORA_LAST(TrainSetupOptions, stringParam4);
 static_assert(std::is_same_v<decltype(TrainSetupOptions::modelFile), std::string> &&
               std::is_same_v<decltype(TrainSetupOptions::stringList1), std::vector<std::string>> &&
               std::is_same_v<decltype(TrainSetupOptions::stringParam4), std::string>);
-
-#undef KORA_TRAIN_FOLLOWS
 
 #if defined(__arm__)
 // 32-bit ARM, the device's ABI: 4-byte pointers, the eight fields back to back.
