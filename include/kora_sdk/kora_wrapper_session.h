@@ -11,10 +11,12 @@
 
 #include "kora/kora_decrypt.h"
 #include "kora/kora_export.h"
+#include "kora/kora_free_deleter.h"
 #include "kora/kora_loader.h"
 #include "kora/kora_log.h"
 #include "kora/kora_options.h"
 #include "kora/kora_session.h"
+#include "kora/kora_text.h"
 #include "kora_sdk/execution_options.h"
 #include "kora_sdk/kora_data.h"
 #include "kora_sdk/kora_model.h"
@@ -92,12 +94,6 @@ class KORA_EXPORT KoraWrapperSession : public KoraSessionInterface {
   // clears its handle, after handing back a HAL record that holds no session object.
   // For the failures before a session object exists, which Close cannot release.
   void ReleasePlatformLibrary();
-  struct PlaintextDeleter {
-    void operator()(uint8_t* buffer) const { free(buffer); }
-  };
-  static bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-  }
   // The public enumerations are the session interface's values plus one. Unsigned
   // arithmetic: a value at the end of the 32-bit range wraps instead of overflowing,
   // and the receiver refuses it either way.
@@ -286,7 +282,7 @@ inline int KoraWrapperSession::Open(std::string jsonOptions, std::string modelPa
   kora::KoraOptionsV2 working = kora::DecryptionWorkingCopy(record);
   // The plaintext buffer that decryption allocates on the caller's-buffer road; never
   // the caller's own buffer, which this library never releases.
-  std::unique_ptr<uint8_t, PlaintextDeleter> plaintext;
+  std::unique_ptr<uint8_t, kora::FreeDeleter> plaintext;
   if (record.encrypted) {
     kora::LogInfo("%s: KORA SDK: Decrypting the model", kName);
     kora::Decrypt_util(record, working);
@@ -397,20 +393,20 @@ inline int KoraWrapperSession::SetOptions(kora::KoraOptionsV2& record, KoraModel
   const bool onNpu = options.compUnit == ComputingUnit::NPU;
   const std::string& weights = model.weightsFile;
   if (model.modelBuffer.empty()) {
-    if (Contains(weights, ".caffemodel")) {
+    if (kora::Contains(weights, ".caffemodel")) {
       record.modelType = kora::ModelType::CAFFE;
       modelFWType = model.modelFWType;
-    } else if (Contains(weights, ".pb")) {
+    } else if (kora::Contains(weights, ".pb")) {
       record.modelType = kora::ModelType::TENSORFLOW;
-    } else if (Contains(weights, ".dlc")) {
+    } else if (kora::Contains(weights, ".dlc")) {
       record.modelType = kora::ModelType::VADU;
-    } else if (Contains(weights, ".tflite")) {
+    } else if (kora::Contains(weights, ".tflite")) {
       record.modelType = onNpu ? kora::ModelType::ORLO : kora::ModelType::TENSORFLOWLITE;
     } else {
       kora::LogError("KORA SDK [Error]: %s: Invalid weights_file\n", "SetOptions");
       return 3;
     }
-  } else if (Contains(weights, ".tflite")) {
+  } else if (kora::Contains(weights, ".tflite")) {
     record.modelType = onNpu ? kora::ModelType::ORLO : kora::ModelType::TENSORFLOWLITE;
   } else if (model.modelFWType == ModelFWType::CAFFE) {
     record.modelType = kora::ModelType::CAFFE;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/clock.h"
-#include "common/free_deleter.h"
+#include "kora/kora_free_deleter.h"
 #include "common/log.h"
 #include "kora/kora_file_utils.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "common/free_deleter.h"
+#include "kora/kora_free_deleter.h"
 #include "kora_platform/device_root.h"
 
 namespace kora {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/text.h"
+#include "kora/kora_text.h"
 #include "kora_platform/device_root.h"
 
 // The device files the SDK facade asks about, the one way it asks, and the one way

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "common/text.h"
+#include "kora/kora_text.h"
 
 namespace kora_test {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef KORA_SRC_COMMON_FREE_DELETER_H_
-#define KORA_SRC_COMMON_FREE_DELETER_H_
+#ifndef KORA_KORA_FREE_DELETER_H_
+#define KORA_KORA_FREE_DELETER_H_
 
 #include <cstdlib>
 
@@ -13,4 +13,4 @@ struct FreeDeleter {
 
 }  // namespace kora
 
-#endif  // KORA_SRC_COMMON_FREE_DELETER_H_
+#endif  // KORA_KORA_FREE_DELETER_H_
