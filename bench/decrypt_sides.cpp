@@ -213,9 +213,7 @@ const Container& ContainerOf(size_t mib) {
     container = std::make_unique<Container>();
     container->plaintextSize = mib << 20;
     std::vector<uint8_t> plaintext(container->plaintextSize);
-    for (size_t i = 0; i < plaintext.size(); ++i) {
-      plaintext[i] = ModelByte(i);
-    }
+    FillModel(plaintext.data(), plaintext.size());
     container->bytes = kora_test::EncryptModel(plaintext, /*withTag=*/true);
     container->file =
         kora_test::WriteScratchFile("model-" + std::to_string(mib) + ".enc", container->bytes);

@@ -17,7 +17,7 @@
 
 namespace kora_bench {
 
-// A tagged container of a model (ModelByte) of some MiB, in memory and as a file.
+// A tagged container of the model (model_bytes.h) of some MiB, in memory and as a file.
 struct Container {
   std::vector<uint8_t> bytes;  // empty where only the file is needed
   std::string file;
