@@ -12,6 +12,7 @@
 // process, where every page the call writes is new.
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "benchmarks.h"
@@ -45,12 +46,13 @@ Answer DecryptOnce(const std::vector<std::string>& arguments) {
     return {{}, "usage: library <road> | baseline <baseline>, then <MiB> <file>"};
   }
   const bool fromFile = isLibrary ? road == Road::kFile : baseline == Baseline::kFileRead;
-  const Container container = ReadContainer(arguments[3], std::stoul(arguments[2]), !fromFile);
-  if (!fromFile && container.bytes.empty()) {
+  const std::optional<Container> container =
+      ReadContainer(arguments[3], std::stoul(arguments[2]), !fromFile);
+  if (!container) {
     return {{}, "cannot read " + arguments[3]};
   }
   const std::unique_ptr<DecryptSide> side =
-      isLibrary ? LibrarySide(road, container) : BaselineSide(baseline, container);
+      isLibrary ? LibrarySide(road, *container) : BaselineSide(baseline, *container);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   const bool called = side->Call();

@@ -221,24 +221,28 @@ const Container& ContainerOf(size_t mib) {
   return *container;
 }
 
-Container ReadContainer(const std::string& file, size_t mib, bool inMemory) {
+std::optional<Container> ReadContainer(const std::string& file, size_t mib, bool inMemory) {
   Container container;
   container.file = file;
   container.plaintextSize = mib << 20;
+  if (!inMemory) {
+    return container;
+  }
+  // Sized first and read in one go: no larger block comes and goes before the
+  // measurement.
   struct stat status;
-  if (inMemory && stat(file.c_str(), &status) == 0) {
-    // Sized first and read in one go: no larger block comes and goes before the
-    // measurement.
-    container.bytes.resize(static_cast<size_t>(status.st_size));
-    FILE* in = fopen(file.c_str(), "rb");
-    const size_t read = in != nullptr ? fread(container.bytes.data(), 1, container.bytes.size(), in)
-                                      : 0;
-    if (in != nullptr) {
-      fclose(in);
-    }
-    if (read != container.bytes.size()) {
-      container.bytes.clear();
-    }
+  if (stat(file.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  container.bytes.resize(static_cast<size_t>(status.st_size));
+  FILE* in = fopen(file.c_str(), "rb");
+  if (in == nullptr) {
+    return std::nullopt;
+  }
+  const size_t read = fread(container.bytes.data(), 1, container.bytes.size(), in);
+  fclose(in);
+  if (read != container.bytes.size() || read == 0) {
+    return std::nullopt;
   }
   return container;
 }

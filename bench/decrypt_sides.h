@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ struct Container {
 // Encrypted, kept in memory and written to a scratch file once per process.
 const Container& ContainerOf(size_t mib);
 // In a fresh process: the container that ContainerOf wrote, read back into memory
-// when `inMemory`.
-Container ReadContainer(const std::string& file, size_t mib, bool inMemory);
+// when `inMemory`; none when that read fails.
+std::optional<Container> ReadContainer(const std::string& file, size_t mib, bool inMemory);
 
 enum class Road { kCallerBuffer, kByteList, kFile };
 

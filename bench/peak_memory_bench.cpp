@@ -11,12 +11,11 @@
 // during Open, checks every byte and keeps none of it, so that what the Open holds
 // is the library's alone.
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "benchmarks.h"
@@ -69,27 +68,35 @@ std::vector<double> PeakOf(const std::function<void()>& call) {
   return {static_cast<double>(heap), static_cast<double>(resident), reset ? 1.0 : 0.0};
 }
 
-bool ParseArguments(const std::vector<std::string>& arguments, Road& road, size_t& mib) {
-  if (arguments.size() != 3 || !RoadNamed(arguments[0], road)) {
-    return false;
+// The arguments of both tasks: road, MiB, container file; the container read as the
+// road takes it, or why it could not be.
+struct Task {
+  Road road = Road::kFile;
+  std::optional<Container> container;
+  std::string error;
+};
+
+Task ParseArguments(const std::vector<std::string>& arguments) {
+  Task task;
+  if (arguments.size() != 3 || !RoadNamed(arguments[0], task.road)) {
+    task.error = "usage: <road> <MiB> <file>";
+    return task;
   }
-  mib = std::stoul(arguments[1]);
-  return true;
+  task.container = ReadContainer(arguments[2], std::stoul(arguments[1]), task.road != Road::kFile);
+  if (!task.container) {
+    task.error = "cannot read " + arguments[2];
+  }
+  return task;
 }
 
 // In the child: one Decrypt_util call on a road. Arguments: road, MiB, container file.
 Answer DecryptPeak(const std::vector<std::string>& arguments) {
   kora_bench_heap_start_counting();
-  Road road = Road::kFile;
-  size_t mib = 0;
-  if (!ParseArguments(arguments, road, mib)) {
-    return {{}, "usage: <road> <MiB> <file>"};
+  const Task task = ParseArguments(arguments);
+  if (!task.container) {
+    return {{}, task.error};
   }
-  const Container container = ReadContainer(arguments[2], mib, road != Road::kFile);
-  if (road != Road::kFile && container.bytes.empty()) {
-    return {{}, "cannot read " + arguments[2]};
-  }
-  const std::unique_ptr<DecryptSide> side = LibrarySide(road, container);
+  const std::unique_ptr<DecryptSide> side = LibrarySide(task.road, *task.container);
   bool called = false;
   const std::vector<double> peak = PeakOf([&]() { called = side->Call(); });
   if (!called || !side->Check()) {
@@ -103,16 +110,12 @@ Answer DecryptPeak(const std::vector<std::string>& arguments) {
 // Arguments: road, MiB, container file.
 Answer OpenPeak(const std::vector<std::string>& arguments) {
   kora_bench_heap_start_counting();
-  Road road = Road::kFile;
-  size_t mib = 0;
-  if (!ParseArguments(arguments, road, mib)) {
-    return {{}, "usage: <road> <MiB> <file>"};
+  const Task task = ParseArguments(arguments);
+  if (!task.container) {
+    return {{}, task.error};
   }
-  const Container container = ReadContainer(arguments[2], mib, road != Road::kFile);
-  if (road != Road::kFile && container.bytes.empty()) {
-    return {{}, "cannot read " + arguments[2]};
-  }
-  kora::KoraOptionsV2 options = EncryptedInput(road, container);
+  const Container& container = *task.container;
+  kora::KoraOptionsV2 options = EncryptedInput(task.road, container);
   options.modelType = kora::ModelType::TENSORFLOWLITE;
   options.computeUnit = kora::ComputeUnit::CPU;
   options.execType = kora::ExecType::FLOAT32;
