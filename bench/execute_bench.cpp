@@ -6,14 +6,13 @@
 // every list is checked whole (a data pointer, a shape, a type and a format per
 // tensor, each the input's that the unscripted stand-in echoes) and then cleared.
 
-#include <time.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "bench_device.h"
 #include "benchmarks.h"
+#include "common/clock.h"
 #include "kora/kora_log.h"
 #include "kora_sdk/kora_wrapper_session.h"
 #include "ratio_table.h"
@@ -126,14 +125,6 @@ bool EchoesInputs(const std::vector<kora::DataBuffer>& outputs,
 
 enum class Baseline { kInputsAndCall, kBothConversionsAndCall, kWithTimingLine };
 
-// The session's timing of a run, as it is prescribed: two monotonic readings and
-// one formatted log line.
-int64_t MonotonicNanos() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 // One list of outputs per call of a batch, with room for every tensor.
 template <typename Record>
 std::vector<std::vector<Record>> Slots(size_t tensors) {
@@ -172,12 +163,13 @@ void Execute(benchmark::State& state, int tensors, Baseline baseline) {
       [&](int i) {
         const std::vector<kora::DataBuffer> converted = Converted(inputs);
         std::vector<kora::DataBuffer> fromBackend;
-        const int64_t start = MonotonicNanos();
+        // The session's timing of a run: two monotonic readings, one formatted line.
+        const bool timed = baseline == Baseline::kWithTimingLine;
+        const int64_t start = timed ? kora::clock::MonotonicNanos() : 0;
         const int result = backend->Execute(converted, &fromBackend);
-        if (baseline == Baseline::kWithTimingLine) {
-          const int64_t end = MonotonicNanos();
+        if (timed) {
           kora::LogInfo("%s:Session Execute time taken : %0.3f ms", sessionName.c_str(),
-                        static_cast<float>((end - start) / 1000) / 1000.0f);
+                        kora::clock::MonotonicElapsedMs(start, kora::clock::MonotonicNanos()));
         }
         if (baseline == Baseline::kInputsAndCall) {
           ofBackend[i] = std::move(fromBackend);

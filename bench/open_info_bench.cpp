@@ -4,7 +4,6 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 
 #include <fstream>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "bench_device.h"
 #include "benchmarks.h"
+#include "common/clock.h"
 #include "common/log.h"
 #include "kora/adapter_interface.h"
 #include "kora/kora_info.h"
@@ -94,13 +94,10 @@ void SdkOpenClose(benchmark::State& state) {
             }});
 }
 
-uint32_t WallMicros() {
-  timeval now{};
-  gettimeofday(&now, nullptr);
-  return static_cast<uint32_t>(now.tv_sec * 1000000 + now.tv_usec);
+// Milliseconds since a wall reading, as the session's timing lines take them.
+float ElapsedMs(uint32_t start) {
+  return kora::clock::WallElapsedMs(start, kora::clock::WallMicros());
 }
-
-float ElapsedMs(uint32_t start) { return static_cast<float>(WallMicros() - start) / 1000.0f; }
 
 bool Exists(const std::string& path) {
   struct stat status;
@@ -139,7 +136,7 @@ class SdkRoadByHand {
                              dlsym(platform, "DestroyKoraSession") != nullptr;
     kora::LogInfo("%s Create called on kora session %p\n", "CreateKoraSession",
                   static_cast<const void*>(this));
-    const uint32_t openStart = WallMicros();
+    const uint32_t openStart = kora::clock::WallMicros();
     kora::LogInfo("%s", kora::kKoraVersionText);
     void* wrapper = dlopen(kTfLiteWrapper, kora::loader::kWrapperFlags);
     const auto create =
@@ -157,7 +154,7 @@ class SdkRoadByHand {
                   static_cast<int>(kora::ComputeUnit::CPU), static_cast<int>(kora::ExecType::FLOAT32),
                   ElapsedMs(openStart));
 
-    const uint32_t closeStart = WallMicros();
+    const uint32_t closeStart = kora::clock::WallMicros();
     if (instance != nullptr) {
       ok = instance->Close() == 0 && ok;
       if (destroy != nullptr) {
