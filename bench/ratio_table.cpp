@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 namespace kora_bench {
@@ -49,6 +50,30 @@ std::string MiB(double bytes) { return Fixed(bytes / (1 << 20), 2) + " MiB"; }
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// How many rows with a target met it and how many missed it.
+struct Tally {
+  int met = 0;
+  int missed = 0;
+};
+
+// The target and verdict cells of a row. A row meets its target when the value as the
+// table prints it (`shown`, with `decimals` decimals) is at most the target; a row
+// without a target (0) is there for context.
+std::string TargetAndVerdict(const std::string& shown, double target, int decimals,
+                             Tally& tally) {
+  if (target <= 0) {
+    return "- | -";
+  }
+  const bool met = std::stod(shown) <= std::stod(Fixed(target, decimals));
+  ++(met ? tally.met : tally.missed);
+  return Fixed(target, decimals) + " | " + (met ? "met" : "**missed**");
+}
+
+void PrintTally(std::ostream& out, const Tally& tally) {
+  out << "\nTargets: " << tally.met << " met, " << tally.missed << " missed, of "
+      << tally.met + tally.missed << " rows with a target\n";
 }
 
 enum class Outcome { kRight, kFailed, kWrong };
@@ -209,8 +234,9 @@ void RatioReporter::PrintRatios(std::ostream& out) const {
          "median over the repetitions, with the lowest and highest ratio; alt.: the fewest "
          "alternations of a repetition\n\n";
   out << "| operation | library | baseline | baseline time | ratio | min-max | reps | alt. | "
-         "target |\n";
-  out << "|---|---:|---|---:|---:|---:|---:|---:|---:|\n";
+         "target | verdict |\n";
+  out << "|---|---:|---|---:|---:|---:|---:|---:|---:|---|\n";
+  Tally tally;
   for (const Pair& pair : Pairs()) {
     const auto found = samples_.find(pair.name);
     if (found == samples_.end()) {
@@ -233,17 +259,19 @@ void RatioReporter::PrintRatios(std::ostream& out) const {
       continue;
     }
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    const std::string ratio = Fixed(Median(ratios), 3);
     out << "| " << pair.label << " | " << Duration(Median(library)) << " | " << pair.baselineLabel
-        << " | " << Duration(Median(baseline)) << " | " << Fixed(Median(ratios), 3) << " | "
-        << Fixed(*low, 3) << "-" << Fixed(*high, 3) << " | " << ratios.size() << " | "
-        << Fixed(alternations, 0) << " | "
-        << (pair.target > 0 ? Fixed(pair.target, 3) : std::string("-")) << " |\n";
+        << " | " << Duration(Median(baseline)) << " | " << ratio << " | " << Fixed(*low, 3) << "-"
+        << Fixed(*high, 3) << " | " << ratios.size() << " | " << Fixed(alternations, 0) << " | "
+        << TargetAndVerdict(ratio, pair.target, 3, tally) << " |\n";
   }
+  PrintTally(out, tally);
 }
 
 void RatioReporter::PrintPeaks(std::ostream& out) const {
   bool any = false;
   bool rssWithoutReset = false;
+  Tally tally;
   for (const PeakRow& row : PeakRows()) {
     const auto found = peaks_.find(row.name);
     if (found == peaks_.end()) {
@@ -252,24 +280,30 @@ void RatioReporter::PrintPeaks(std::ostream& out) const {
     if (!any) {
       out << "\n== Peak memory: the extra peak of one call in a fresh process, beyond what "
              "the process held before it, in bytes and in model sizes (the plaintext's); "
-             "heap: live bytes counted at every allocation and release; RSS: the peak "
-             "resident set\n\n";
-      out << "| operation | model | heap peak | x model | RSS peak | x model | target |\n";
-      out << "|---|---:|---:|---:|---:|---:|---:|\n";
+             "heap: live bytes counted at every allocation and release, which the verdict "
+             "judges; RSS: the peak resident set\n\n";
+      out << "| operation | model | heap peak | x model | RSS peak | x model | target | "
+             "verdict |\n";
+      out << "|---|---:|---:|---:|---:|---:|---:|---|\n";
       any = true;
     }
     const Peak& peak = found->second;
     const double model = static_cast<double>(row.modelBytes);
+    const std::string multiple = Fixed(peak.heap / model, 2);
     rssWithoutReset = rssWithoutReset || !peak.rssFromReset;
-    out << "| " << row.label << " | " << MiB(model) << " | " << MiB(peak.heap) << " | "
-        << Fixed(peak.heap / model, 2) << " | " << MiB(peak.rss) << " | "
-        << Fixed(peak.rss / model, 2) << (peak.rssFromReset ? "" : " *") << " | "
-        << Fixed(row.target, 2) << " |\n";
+    out << "| " << row.label << " | " << MiB(model) << " | " << MiB(peak.heap) << " | " << multiple
+        << " | " << MiB(peak.rss) << " | " << Fixed(peak.rss / model, 2)
+        << (peak.rssFromReset ? "" : " *") << " | "
+        << TargetAndVerdict(multiple, row.target, 2, tally) << " |\n";
+  }
+  if (!any) {
+    return;
   }
   if (rssWithoutReset) {
     out << "\n* this kernel cannot reset the peak resident set: the rise of the process's "
            "peak, which hides what the call needs below the peak its preparation reached\n";
   }
+  PrintTally(out, tally);
 }
 
 }  // namespace kora_bench

@@ -105,6 +105,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double rss;
     bool rssFromReset;
   };
+  // Each prints its table, then how many of its rows met their targets.
   void PrintRatios(std::ostream& out) const;
   void PrintPeaks(std::ostream& out) const;
 
