@@ -118,7 +118,7 @@ void RegisterDecryptBenchmarks() {
     const std::string size = std::to_string(mib) + " MiB";
     // The largest model's calls take a tenth of a second and more, and its fresh
     // pages make single calls vary: a fixed number of alternations instead.
-    const int64_t iterations = mib >= 128 ? 8 : 0;
+    const int64_t iterations = mib >= 128 ? kLongCallAlternations : 0;
     const auto add = [&](const std::string& name, const std::string& label, Road road,
                          const std::string& baselineLabel, Baseline baseline, double target) {
       RegisterPair({prefix + name, label + ", " + size, baselineLabel, target, iterations},

@@ -26,13 +26,18 @@ struct RunMode {
 };
 RunMode& Mode();
 
+// Alternations per repetition of the rows whose calls take a tenth of a second and
+// more, where the minimum time would allow only a few: enough that the ratio of one
+// repetition holds within a few per cent while the machine is busy elsewhere.
+inline constexpr int64_t kLongCallAlternations = 32;
+
 struct Pair {
   std::string name;           // the benchmark's name
   std::string label;          // what the library does, for the table
   std::string baselineLabel;  // what the baseline does, for the table
   double target = 0;          // the ratio aimed at; 0 for none (a row for context)
-  // Alternations per repetition, fixed, for rows whose calls take long; 0 for as many
-  // as the minimum time asks. The one pass runs one.
+  // Alternations per repetition, fixed (kLongCallAlternations for rows whose calls
+  // take long); 0 for as many as the minimum time asks. The one pass runs one.
   int64_t iterations = 0;
 };
 

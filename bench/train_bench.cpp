@@ -165,7 +165,7 @@ void RegisterTrainingBenchmarks() {
     const std::string prefix = "Training/" + std::to_string(mib) + "MiB/";
     const std::string size = std::to_string(mib) + " MiB";
     // The larger passes take a tenth of a second: a fixed number of alternations.
-    const int64_t iterations = mib >= 64 ? 8 : 0;
+    const int64_t iterations = mib >= 64 ? kLongCallAlternations : 0;
     const auto add = [&](const std::string& name, const std::string& label, Pass pass,
                          const std::string& baselineLabel, Baseline baseline, double target) {
       RegisterPair(
