@@ -1,9 +1,10 @@
 // The training session's passes, which copy the caller's floats into the lists the
 // training backend takes, against a plain copy of the same floats into vectors, and
-// against the plain copy plus one direct call of the same training instance. The
-// stand-in instance keeps what a pass hands it in its record: the lists it receives
-// by value it moves there; from its inference form, which takes the data by
-// reference, it keeps a copy of its own.
+// against the plain copy plus one direct call of the same training instance: the
+// work a pass cannot avoid, so that row carries the target. The stand-in instance
+// keeps what a pass hands it in its record: the lists it receives by value it moves
+// there; from its inference form, which takes the data by reference, it keeps a copy
+// of its own.
 
 #include <cstdint>
 #include <string>
@@ -173,10 +174,10 @@ void RegisterTrainingBenchmarks() {
           [mib, pass, baseline](benchmark::State& s) { Training(s, mib, pass, baseline); });
     };
     add("train_vs_plain_copy", "KORAtrain, inputs and labels of " + size + " each", Pass::kTrain,
-        "plain copy of the same floats", Baseline::kPlainCopy, 1.2);
+        "plain copy of the same floats", Baseline::kPlainCopy, 0);
     add("train_vs_plain_copy+call", "KORAtrain, inputs and labels of " + size + " each",
         Pass::kTrain, "plain copy + direct call of the same training instance",
-        Baseline::kPlainCopyAndCall, 0);
+        Baseline::kPlainCopyAndCall, 1.2);
     add("inference_vs_plain_copy", "KORAinference, inputs of " + size, Pass::kInference,
         "plain copy of the same floats", Baseline::kPlainCopy, 0);
     add("inference_vs_plain_copy+call", "KORAinference, inputs of " + size, Pass::kInference,
