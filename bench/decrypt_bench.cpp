@@ -73,7 +73,7 @@ int FreshPairs(size_t mib) {
   if (Mode().onePass) {
     return 1;
   }
-  return mib >= 128 ? 8 : mib >= 16 ? 16 : 32;
+  return mib >= 16 ? 16 : 32;
 }
 
 void FirstCall(benchmark::State& state, size_t mib, Road road, Baseline baseline) {
@@ -116,9 +116,10 @@ void RegisterDecryptBenchmarks() {
   for (const size_t mib : {1, 16, 128}) {
     const std::string prefix = "Decrypt/" + std::to_string(mib) + "MiB/";
     const std::string size = std::to_string(mib) + " MiB";
-    // The largest model's calls take a tenth of a second and more, and its fresh
-    // pages make single calls vary: a fixed number of alternations instead.
-    const int64_t iterations = mib >= 128 ? kLongCallAlternations : 0;
+    // The larger models' calls take milliseconds to a tenth of a second and more,
+    // and their fresh pages make single calls vary: a fixed number of alternations,
+    // where the minimum time would allow only a few.
+    const int64_t iterations = mib >= 16 ? kLongCallAlternations : 0;
     const auto add = [&](const std::string& name, const std::string& label, Road road,
                          const std::string& baselineLabel, Baseline baseline, double target) {
       RegisterPair({prefix + name, label + ", " + size, baselineLabel, target, iterations},

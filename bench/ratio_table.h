@@ -26,8 +26,8 @@ struct RunMode {
 };
 RunMode& Mode();
 
-// Alternations per repetition of the rows whose calls take a tenth of a second and
-// more, where the minimum time would allow only a few: enough that the ratio of one
+// Alternations per repetition of the rows of large models and tensors (16 MiB and
+// more), where the minimum time would allow only a few: enough that the ratio of one
 // repetition holds within a few per cent while the machine is busy elsewhere.
 inline constexpr int64_t kLongCallAlternations = 32;
 

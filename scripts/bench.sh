@@ -8,9 +8,10 @@
 #
 # Usage: scripts/bench.sh [benchmark flags...]
 #   KORA_BENCH_REPETITIONS (default 5) and KORA_BENCH_MIN_TIME (seconds per
-#   repetition, default 0.5) set the length of the run; the rows of the largest
-#   models run a fixed number of alternations per repetition instead, and the
-#   peak-memory rows run once. Further flags go to the benchmark program, for
+#   repetition, default 0.5) set the length of the run; the rows of models of 16 and
+#   128 MiB and of training passes of 64 MiB run a fixed number of alternations per
+#   repetition instead (32), the first-call rows 16 or 32 pairs of fresh processes,
+#   and the peak-memory rows once. Further flags go to the benchmark program, for
 #   example --benchmark_filter=Execute.
 # Run it on a quiet machine: the ratios hold against load that hits both sides
 # alike, not against load that comes and goes within one benchmark.
@@ -31,9 +32,9 @@ output="$build/bench/last-run.txt"
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 memory=$(awk '/^MemTotal:/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
 echo "Machine: ${cpu:-unknown processor}, $(nproc) CPUs, $memory, Linux $(uname -r)"
-echo "Run: $(date -u '+%Y-%m-%d %H:%M UTC'), Release build, $repetitions repetitions of at" \
-  "least $min_time s each, interleaved at random; load average before:" \
-  "$(cut -d ' ' -f 1-3 /proc/loadavg)"
+echo "Run: $(date -u '+%Y-%m-%d %H:%M UTC'), Release build, $repetitions repetitions (of at" \
+  "least $min_time s each where the alternations are not fixed), interleaved at random;" \
+  "load average before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 
 status=0
 "$build/bench/run_isolated.sh" "$build/bench/kora_bench" \
