@@ -31,18 +31,21 @@ output="$build/bench/last-run.txt"
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 memory=$(awk '/^MemTotal:/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
-echo "Machine: ${cpu:-unknown processor}, $(nproc) CPUs, $memory, Linux $(uname -r)"
+# Two spaces end the first lines: a line break where the output is pasted as Markdown.
+echo "Machine: ${cpu:-unknown processor}, $(nproc) CPUs, $memory, Linux $(uname -r)  "
 echo "Run: $(date -u '+%Y-%m-%d %H:%M UTC'), Release build, $repetitions repetitions (of at" \
   "least $min_time s each where the alternations are not fixed), interleaved at random;" \
-  "load average before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+  "load average before: $(cut -d ' ' -f 1-3 /proc/loadavg)  "
 
 status=0
+start=$(date +%s)
 "$build/bench/run_isolated.sh" "$build/bench/kora_bench" \
   --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=false \
   "$@" >"$output" 2>&1 || status=$?
 
-echo "Load average after: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+echo "Load average after: $(cut -d ' ' -f 1-3 /proc/loadavg); the run took" \
+  "$(($(date +%s) - start)) s"
 echo
 sed -n '/^== Ratios/,$p' "$output"
 if [ "$status" -ne 0 ]; then
