@@ -82,7 +82,7 @@ class Library final : public DecryptSide {
       : road_(road),
         container_(container),
         input_(EncryptedInput(road, container)),
-        output_(input_) {}
+        output_(kora::DecryptionWorkingCopy(input_)) {}
 
   bool Call() override {
     kora::Decrypt_util(input_, output_);
@@ -114,7 +114,10 @@ class Library final : public DecryptSide {
   const Road road_;
   const Container& container_;
   const kora::KoraOptionsV2 input_;
-  kora::KoraOptionsV2 output_;  // every caller hands over a copy of the input
+  // The record every caller hands over: a copy of the input without the encrypted
+  // list, which the plaintext replaces. The warm loop passes it again, holding the
+  // plaintext of the call before.
+  kora::KoraOptionsV2 output_;
 };
 
 class Raw final : public DecryptSide {
@@ -123,11 +126,6 @@ class Raw final : public DecryptSide {
       : baseline_(baseline), container_(container) {
     if (baseline == Baseline::kRawEvp) {
       preallocated_.assign(container.bytes.size(), 1);  // touched: no page of it is new
-    }
-    // The output list: like the library's output record, a copy of the input made
-    // before the call, so that it holds the container when the first call comes.
-    if (baseline == Baseline::kListCopies) {
-      list_ = container.bytes;
     }
   }
 
@@ -201,7 +199,9 @@ class Raw final : public DecryptSide {
   int length_ = -1;
   NewPlaintext plain_;                 // kNewBuffer: the caller's until Release
   std::vector<uint8_t> preallocated_;  // kRawEvp
-  std::vector<uint8_t> list_;          // the output list, kept between calls
+  // The output list: empty before the first call, as in the library's output record;
+  // kept between calls, as there.
+  std::vector<uint8_t> list_;
 };
 
 }  // namespace
