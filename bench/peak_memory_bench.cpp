@@ -3,8 +3,8 @@
 // session on an encrypted model on each road. Each measurement runs in a fresh
 // process, which first reads the container and fills the options as a caller would,
 // then measures the call alone, two ways: the heap bytes live at once, counted at
-// every allocation and release of the process (counting_allocator.h), and the peak
-// resident set, reset right before the call.
+// every allocation and release of the process (the tests' heap_peak.h), and the
+// peak resident set, reset right before the call.
 //
 // The session opens a TensorFlow Lite model on the CPU, whose wrapper library is in
 // these processes the benchmarks' model-checking backend: it reads the whole model
@@ -19,9 +19,9 @@
 #include <string>
 
 #include "benchmarks.h"
-#include "counting_allocator.h"
 #include "decrypt_sides.h"
 #include "fresh_process.h"
+#include "heap_peak.h"
 #include "kora/kora_session.h"
 #include "model_checker.h"
 #include "ratio_table.h"
@@ -60,12 +60,11 @@ bool ResetResidentPeak() {
 std::vector<double> PeakOf(const std::function<void()>& call) {
   const bool reset = ResetResidentPeak();
   const int64_t residentBefore = StatusBytes(reset ? "VmRSS" : "VmHWM");
-  kora_bench_heap_reset_peak();
-  const int64_t liveBefore = kora_bench_heap_live();
+  const kora_test::HeapPeak heap;
   call();
-  const int64_t heap = kora_bench_heap_peak() - liveBefore;
+  const size_t heapBytes = heap.ExtraPeak();
   const int64_t resident = StatusBytes("VmHWM") - residentBefore;
-  return {static_cast<double>(heap), static_cast<double>(resident), reset ? 1.0 : 0.0};
+  return {static_cast<double>(heapBytes), static_cast<double>(resident), reset ? 1.0 : 0.0};
 }
 
 // The arguments of both tasks: road, MiB, container file; the container read as the
@@ -91,7 +90,6 @@ Task ParseArguments(const std::vector<std::string>& arguments) {
 
 // In the child: one Decrypt_util call on a road. Arguments: road, MiB, container file.
 Answer DecryptPeak(const std::vector<std::string>& arguments) {
-  kora_bench_heap_start_counting();
   const Task task = ParseArguments(arguments);
   if (!task.container) {
     return {{}, task.error};
@@ -109,7 +107,6 @@ Answer DecryptPeak(const std::vector<std::string>& arguments) {
 // In the child: one session Open of the encrypted model on a road, then Close.
 // Arguments: road, MiB, container file.
 Answer OpenPeak(const std::vector<std::string>& arguments) {
-  kora_bench_heap_start_counting();
   const Task task = ParseArguments(arguments);
   if (!task.container) {
     return {{}, task.error};
