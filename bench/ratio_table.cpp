@@ -58,18 +58,21 @@ struct Tally {
   int missed = 0;
 };
 
-// The target and verdict cells of a row. A row meets its target when the value as the
-// table prints it (`shown`, with `decimals` decimals) is at most the target; a row
-// without a target (0) is there for context.
-std::string TargetAndVerdict(const std::string& shown, double target, int decimals,
-                             Tally& tally) {
+// The target and verdict cells of a row: "-" for a row without a target (there for
+// context), else the target and whether the row met it, which the tally counts.
+std::string TargetAndVerdict(double target, int decimals, bool met, Tally& tally) {
   if (target <= 0) {
     return "- | -";
   }
-  const bool met = std::stod(shown) <= std::stod(Fixed(target, decimals));
   ++(met ? tally.met : tally.missed);
   return Fixed(target, decimals) + " | " + (met ? "met" : "**missed**");
 }
+
+// What a call may hold beyond its target's model sizes and still meet it: the heap is
+// counted in the allocator's usable block sizes, which round each large block up to
+// whole pages, and a call makes small allocations of its own (records, names, log
+// lines). Sixteen pages; a copy of even the smallest model is sixteen times more.
+constexpr double kPeakMargin = 64 << 10;
 
 void PrintTally(std::ostream& out, const Tally& tally) {
   out << "\nTargets: " << tally.met << " met, " << tally.missed << " missed, of "
@@ -232,7 +235,8 @@ void RatioReporter::PrintTables(std::ostream& out) const {
 void RatioReporter::PrintRatios(std::ostream& out) const {
   out << "== Ratios: library / baseline, time per call, both sides measured in alternation; "
          "median over the repetitions, with the lowest and highest ratio; alt.: the fewest "
-         "alternations of a repetition\n\n";
+         "alternations of a repetition; verdict: met when the ratio as printed is at most "
+         "the target\n\n";
   out << "| operation | library | baseline | baseline time | ratio | min-max | reps | alt. | "
          "target | verdict |\n";
   out << "|---|---:|---|---:|---:|---:|---:|---:|---:|---|\n";
@@ -259,11 +263,12 @@ void RatioReporter::PrintRatios(std::ostream& out) const {
       continue;
     }
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    // Judged as printed.
     const std::string ratio = Fixed(Median(ratios), 3);
     out << "| " << pair.label << " | " << Duration(Median(library)) << " | " << pair.baselineLabel
         << " | " << Duration(Median(baseline)) << " | " << ratio << " | " << Fixed(*low, 3) << "-"
         << Fixed(*high, 3) << " | " << ratios.size() << " | " << Fixed(alternations, 0) << " | "
-        << TargetAndVerdict(ratio, pair.target, 3, tally) << " |\n";
+        << TargetAndVerdict(pair.target, 3, std::stod(ratio) <= pair.target, tally) << " |\n";
   }
   PrintTally(out, tally);
 }
@@ -281,7 +286,8 @@ void RatioReporter::PrintPeaks(std::ostream& out) const {
       out << "\n== Peak memory: the extra peak of one call in a fresh process, beyond what "
              "the process held before it, in bytes and in model sizes (the plaintext's); "
              "heap: live bytes counted at every allocation and release, which the verdict "
-             "judges; RSS: the peak resident set\n\n";
+             "judges, met when at most the target's model sizes and 64 KiB for the "
+             "allocator's page rounding and small allocations; RSS: the peak resident set\n\n";
       out << "| operation | model | heap peak | x model | RSS peak | x model | target | "
              "verdict |\n";
       out << "|---|---:|---:|---:|---:|---:|---:|---|\n";
@@ -289,12 +295,12 @@ void RatioReporter::PrintPeaks(std::ostream& out) const {
     }
     const Peak& peak = found->second;
     const double model = static_cast<double>(row.modelBytes);
-    const std::string multiple = Fixed(peak.heap / model, 2);
     rssWithoutReset = rssWithoutReset || !peak.rssFromReset;
-    out << "| " << row.label << " | " << MiB(model) << " | " << MiB(peak.heap) << " | " << multiple
-        << " | " << MiB(peak.rss) << " | " << Fixed(peak.rss / model, 2)
-        << (peak.rssFromReset ? "" : " *") << " | "
-        << TargetAndVerdict(multiple, row.target, 2, tally) << " |\n";
+    const bool met = peak.heap <= row.target * model + kPeakMargin;
+    out << "| " << row.label << " | " << MiB(model) << " | " << MiB(peak.heap) << " | "
+        << Fixed(peak.heap / model, 2) << " | " << MiB(peak.rss) << " | "
+        << Fixed(peak.rss / model, 2) << (peak.rssFromReset ? "" : " *") << " | "
+        << TargetAndVerdict(row.target, 2, met, tally) << " |\n";
   }
   if (!any) {
     return;
