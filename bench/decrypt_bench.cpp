@@ -67,13 +67,15 @@ Answer DecryptOnce(const std::vector<std::string>& arguments) {
   return {{std::chrono::duration<double>(taken).count()}, ""};
 }
 
-// Pairs of fresh processes per repetition: enough for a stable ratio, fewer for the
-// larger models, whose processes take longer.
+// Pairs of fresh processes per repetition: enough for a stable ratio. The smallest
+// model's call is short beside what varies from one process to the next, and its
+// processes are quick: many of them; fewer for the larger models, whose processes
+// take a tenth of a second and more.
 int FreshPairs(size_t mib) {
   if (Mode().onePass) {
     return 1;
   }
-  return mib >= 16 ? 16 : 32;
+  return mib >= 16 ? 16 : 128;
 }
 
 void FirstCall(benchmark::State& state, size_t mib, Road road, Baseline baseline) {

@@ -10,7 +10,7 @@
 #   KORA_BENCH_REPETITIONS (default 5) and KORA_BENCH_MIN_TIME (seconds per
 #   repetition, default 0.5) set the length of the run; the rows of models of 16 and
 #   128 MiB and of training passes of 64 MiB run a fixed number of alternations per
-#   repetition instead (32), the first-call rows 16 or 32 pairs of fresh processes,
+#   repetition instead (32), the first-call rows 128 or 16 pairs of fresh processes,
 #   and the peak-memory rows once. Further flags go to the benchmark program, for
 #   example --benchmark_filter=Execute.
 # Run it on a quiet machine: the ratios hold against load that hits both sides
