@@ -10,11 +10,12 @@
 #include "kora/kora_decrypt.h"
 #include "kora_test.h"
 #include "large_model.h"
+#include "model_roads.h"
 
 namespace kora_test {
 namespace {
 
-enum class Road { kCallerBuffer, kByteList, kFile };
+using Road = ModelRoad;
 
 struct PeakCase {
   const char* name;
@@ -27,20 +28,9 @@ class DecryptPeakTest : public KoraTest, public ::testing::WithParamInterface<Pe
 
 TEST_P(DecryptPeakTest, HoldsAtMostTheCopiesItNeeds) {
   const PeakCase& c = GetParam();
-  const std::vector<uint8_t>& container = LargeContainer();
   kora::KoraOptionsV2 input;
-  switch (c.road) {
-    case Road::kCallerBuffer:
-      input.modelBufferPtr = const_cast<uint8_t*>(container.data());
-      input.modelBufferSize = static_cast<uint32_t>(container.size());
-      break;
-    case Road::kByteList:
-      input.modelBuffer = container;
-      break;
-    case Road::kFile:
-      input.modelPath = WriteScratchFile("large.enc", container);
-      break;
-  }
+  std::vector<uint8_t> callerBuffer;
+  GiveModel(c.road, LargeContainer(), input, callerBuffer, "large.enc");
   input.encrypted = true;
   kora::KoraOptionsV2 output = input;  // Decrypt_util's callers pass a copy
 

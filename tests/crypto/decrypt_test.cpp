@@ -9,6 +9,7 @@
 #include "kora/kora_decrypt.h"
 #include "kora_test.h"
 #include "model_crypto.h"
+#include "model_roads.h"
 #include "output_capture.h"
 
 namespace kora_test {
@@ -21,7 +22,7 @@ using ::testing::StartsWith;
 
 const std::vector<uint8_t> kPlain = Bytes("input: \"data\"\nlayer { type: \"Convolution\" }\n");
 
-enum class Road { kCallerBuffer, kByteList, kFile };
+using Road = ModelRoad;
 
 // Runs Decrypt_util on `container` given by one road; returns the plaintext the
 // output carries (empty: no model) and releases a handed-over buffer.
@@ -29,19 +30,7 @@ class DecryptTest : public KoraTest {
  protected:
   std::vector<uint8_t> Decrypt(Road road, std::vector<uint8_t> container) {
     kora::KoraOptionsV2 input;
-    switch (road) {
-      case Road::kCallerBuffer:
-        callerBuffer = container;
-        input.modelBufferPtr = callerBuffer.data();
-        input.modelBufferSize = static_cast<uint32_t>(callerBuffer.size());
-        break;
-      case Road::kByteList:
-        input.modelBuffer = container;
-        break;
-      case Road::kFile:
-        input.modelPath = WriteScratchFile("model.enc", container);
-        break;
-    }
+    GiveModel(road, container, input, callerBuffer, "model.enc");
     kora::KoraOptionsV2 output = input;
     kora::Decrypt_util(input, output);
     if (road != Road::kCallerBuffer) {
@@ -159,17 +148,7 @@ TEST_P(DecryptRoadTest, ConcurrentDecryptionsEachGetTheirPlaintext) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, DecryptRoadTest,
                          ::testing::Values(Road::kCallerBuffer, Road::kByteList, Road::kFile),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case Road::kCallerBuffer:
-                               return "CallerBuffer";
-                             case Road::kByteList:
-                               return "ByteList";
-                             case Road::kFile:
-                               break;
-                           }
-                           return "File";
-                         });
+                         [](const auto& info) { return RoadName(info.param); });
 
 TEST_F(DecryptTest, CallerBufferIsReadInPlaceAndLeftUnchanged) {
   const std::vector<uint8_t> container = EncryptModel(kPlain, true);

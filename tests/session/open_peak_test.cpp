@@ -7,18 +7,18 @@
 #include "kora/kora_session.h"
 #include "kora_test.h"
 #include "large_model.h"
+#include "model_roads.h"
 
 namespace kora_test {
 namespace {
 
 constexpr char kCaffe[] = "libkora_caffe_wrapper.so";
 
-enum class Source { kCallerBuffer, kByteList, kFile, kCallerBufferAndByteList };
-
 struct OpenPeakCase {
   const char* name;
-  Source source;
-  int copies;  // the model's copies Open may hold at one moment
+  ModelRoad road;
+  bool alsoByteList;  // the encrypted bytes in the list too, beside a caller's buffer
+  int copies;         // the model's copies Open may hold at one moment
 };
 
 class SessionOpenPeakTest : public KoraTest, public ::testing::WithParamInterface<OpenPeakCase> {
@@ -37,21 +37,15 @@ class SessionOpenPeakTest : public KoraTest, public ::testing::WithParamInterfac
 
 TEST_P(SessionOpenPeakTest, HoldsAtMostTheCopiesDecryptionNeeds) {
   const OpenPeakCase& c = GetParam();
-  const std::vector<uint8_t>& container = LargeContainer();
   kora::KoraOptionsV2 options;
   options.modelType = kora::ModelType::CAFFE;
   options.computeUnit = kora::ComputeUnit::CPU;
   options.execType = kora::ExecType::FLOAT32;
   options.encrypted = true;
-  if (c.source == Source::kCallerBuffer || c.source == Source::kCallerBufferAndByteList) {
-    options.modelBufferPtr = const_cast<uint8_t*>(container.data());
-    options.modelBufferSize = static_cast<uint32_t>(container.size());
-  }
-  if (c.source == Source::kByteList || c.source == Source::kCallerBufferAndByteList) {
-    options.modelBuffer = container;
-  }
-  if (c.source == Source::kFile) {
-    options.modelPath = WriteScratchFile("large.enc", container);
+  std::vector<uint8_t> callerBuffer;
+  GiveModel(c.road, LargeContainer(), options, callerBuffer, "large.enc");
+  if (c.alsoByteList) {
+    options.modelBuffer = LargeContainer();
   }
 
   size_t peak = 0;
@@ -74,12 +68,11 @@ TEST_P(SessionOpenPeakTest, HoldsAtMostTheCopiesDecryptionNeeds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, SessionOpenPeakTest,
-    ::testing::Values(OpenPeakCase{"CallerBuffer", Source::kCallerBuffer, 1},
-                      OpenPeakCase{"ByteList", Source::kByteList, 2},
-                      OpenPeakCase{"File", Source::kFile, 2},
+    ::testing::Values(OpenPeakCase{"CallerBuffer", ModelRoad::kCallerBuffer, false, 1},
+                      OpenPeakCase{"ByteList", ModelRoad::kByteList, false, 2},
+                      OpenPeakCase{"File", ModelRoad::kFile, false, 2},
                       // The list stays in the working copy, as the backend may read it.
-                      OpenPeakCase{"CallerBufferAndByteList", Source::kCallerBufferAndByteList,
-                                   2}),
+                      OpenPeakCase{"CallerBufferAndByteList", ModelRoad::kCallerBuffer, true, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "kora/kora_session.h"
 #include "kora_test.h"
 #include "model_crypto.h"
+#include "model_roads.h"
 
 namespace kora_test {
 namespace {
@@ -341,20 +342,6 @@ TEST_F(SessionOpenTest, EncryptedV1BytesAreDecryptedToo) {
 // Containers that do not decrypt, each on the three roads of the model: the session
 // reports the failure and hands nothing to the backend, which is not even loaded.
 
-enum class ModelRoad { kCallerBuffer, kByteList, kFile };
-
-const char* RoadName(ModelRoad road) {
-  switch (road) {
-    case ModelRoad::kCallerBuffer:
-      return "InACallerBuffer";
-    case ModelRoad::kByteList:
-      return "AsBytes";
-    case ModelRoad::kFile:
-      break;
-  }
-  return "InAFile";
-}
-
 struct JunkCase {
   const char* name;
   std::vector<uint8_t> (*container)();
@@ -390,19 +377,7 @@ class SessionJunkContainerTest
   kora::KoraOptionsV2 EncryptedOn(ModelRoad road, const std::vector<uint8_t>& container) {
     kora::KoraOptionsV2 options = CaffeOnCpu();
     options.encrypted = true;
-    switch (road) {
-      case ModelRoad::kCallerBuffer:
-        callerBuffer = container;
-        options.modelBufferPtr = callerBuffer.data();
-        options.modelBufferSize = static_cast<uint32_t>(callerBuffer.size());
-        break;
-      case ModelRoad::kByteList:
-        options.modelBuffer = container;
-        break;
-      case ModelRoad::kFile:
-        options.modelPath = WriteScratchFile("net.caffemodel", container);
-        break;
-    }
+    GiveModel(road, container, options, callerBuffer, "net.caffemodel");
     return options;
   }
 
