@@ -159,46 +159,37 @@ TEST_F(SessionOpenTest, FailedAdapterOpenWhoseCloseFailsLeavesTheSessionOpen) {
   EXPECT_EQ(session->Close(), 0);
 }
 
-TEST_F(SessionOpenTest, AdapterReceivesAWorkingCopyOfTheV2Record) {
-  char cache[16];
-  kora::KoraOptionsV2 options = CaffeOnCpu();
-  options.inputNames = {"data"};
-  options.outputNames = {"prob"};
-  options.scale = {0.5f};
-  options.prototxt = "/data/net.prototxt";
-  options.modelPath = "/data/net.caffemodel";
-  options.cpuThreadCount = 4;
-  options.allowReshape = true;
-  options.gpuCacheBuffer = cache;
-  options.modelName = "net";
-  options.inputShape = {{1, 3, 8, 8}};
-  options.mode = kora::MODE::RELEASE;
-  options.cacheSize = 16;
-  ASSERT_EQ(session->Open(options), 0);
-
-  EXPECT_NE(vendor().lastOptionsAddress, &options);
-  EXPECT_EQ(vendor().lastOverload, standin::OpenOverload::kOptionsV2);
-  const kora::KoraOptionsV2& seen = vendor().lastOptions;
-  EXPECT_EQ(seen.inputNames, options.inputNames);
-  EXPECT_EQ(seen.outputNames, options.outputNames);
-  EXPECT_EQ(seen.scale, options.scale);
-  EXPECT_EQ(seen.prototxt, options.prototxt);
-  EXPECT_EQ(seen.modelPath, options.modelPath);
-  EXPECT_EQ(seen.cpuThreadCount, 4);
-  EXPECT_TRUE(seen.allowReshape);
-  EXPECT_EQ(seen.gpuCacheBuffer, cache);
-  EXPECT_EQ(seen.modelName, "net");
-  EXPECT_EQ(seen.inputShape, options.inputShape);
-  EXPECT_EQ(seen.mode, kora::MODE::RELEASE);
-  EXPECT_EQ(seen.cacheSize, 16u);
+// Every field of `seen` but the model's own (byte list, encrypted flag, caller's
+// buffer) as `given` holds it.
+void ExpectEveryFieldButTheModel(const kora::KoraOptionsV2& seen,
+                                 const kora::KoraOptionsV2& given) {
+  EXPECT_EQ(seen.computeUnit, given.computeUnit);
+  EXPECT_EQ(seen.execType, given.execType);
+  EXPECT_EQ(seen.modelType, given.modelType);
+  EXPECT_EQ(seen.inputNames, given.inputNames);
+  EXPECT_EQ(seen.outputNames, given.outputNames);
+  EXPECT_EQ(seen.scale, given.scale);
+  EXPECT_EQ(seen.mean, given.mean);
+  EXPECT_EQ(seen.stddev, given.stddev);
+  EXPECT_EQ(seen.prototxt, given.prototxt);
+  EXPECT_EQ(seen.modelPath, given.modelPath);
+  EXPECT_EQ(seen.cpuThreadCount, given.cpuThreadCount);
+  EXPECT_EQ(seen.allowReshape, given.allowReshape);
+  EXPECT_EQ(seen.gpuCacheBuffer, given.gpuCacheBuffer);
+  EXPECT_EQ(seen.modelFlag, given.modelFlag);
+  EXPECT_EQ(seen.modelName, given.modelName);
+  EXPECT_EQ(seen.inputShape, given.inputShape);
+  EXPECT_EQ(seen.mode, given.mode);
+  EXPECT_EQ(seen.dvfs, given.dvfs);
+  EXPECT_EQ(seen.cacheSize, given.cacheSize);
 }
 
-// The working copy of a record whose encrypted byte list is decrypted: the list is
-// the plaintext, every other field as the caller gave it.
-TEST_F(SessionOpenTest, DecryptedByteListComesWithEveryOtherField) {
-  const std::vector<uint8_t> plain = Bytes("layer { type: \"Pooling\" }");
-  char cache[16];
-  kora::KoraOptionsV2 options = CaffeOnCpu();
+// A V2 record whose every field differs from its default, the model's own aside.
+kora::KoraOptionsV2 EveryFieldSet(char* cache) {
+  kora::KoraOptionsV2 options;
+  options.modelType = ModelType::CAFFE;
+  options.computeUnit = ComputeUnit::CPU;
+  options.execType = kora::ExecType::FLOAT32;
   options.inputNames = {"data"};
   options.outputNames = {"prob"};
   options.scale = {0.5f};
@@ -208,8 +199,6 @@ TEST_F(SessionOpenTest, DecryptedByteListComesWithEveryOtherField) {
   options.modelPath = "/data/net.caffemodel";
   options.cpuThreadCount = 4;
   options.allowReshape = true;
-  options.modelBuffer = EncryptModel(plain, true);
-  options.encrypted = true;
   options.gpuCacheBuffer = cache;
   options.modelFlag = kora::AddOptions::HIGH_RESOLUTION;
   options.modelName = "net";
@@ -217,30 +206,33 @@ TEST_F(SessionOpenTest, DecryptedByteListComesWithEveryOtherField) {
   options.mode = kora::MODE::RELEASE;
   options.dvfs = kora::Dvfs::LOW_PERFORMANCE;
   options.cacheSize = 16;
+  return options;
+}
+
+TEST_F(SessionOpenTest, AdapterReceivesAWorkingCopyOfTheV2Record) {
+  char cache[16];
+  const kora::KoraOptionsV2 options = EveryFieldSet(cache);
+  ASSERT_EQ(session->Open(options), 0);
+
+  EXPECT_NE(vendor().lastOptionsAddress, &options);
+  EXPECT_EQ(vendor().lastOverload, standin::OpenOverload::kOptionsV2);
+  ExpectEveryFieldButTheModel(vendor().lastOptions, options);
+}
+
+// The working copy of a record whose encrypted byte list is decrypted: the list is
+// the plaintext, every other field as the caller gave it.
+TEST_F(SessionOpenTest, DecryptedByteListComesWithEveryOtherField) {
+  const std::vector<uint8_t> plain = Bytes("layer { type: \"Pooling\" }");
+  char cache[16];
+  kora::KoraOptionsV2 options = EveryFieldSet(cache);
+  options.modelBuffer = EncryptModel(plain, true);
+  options.encrypted = true;
   ASSERT_EQ(session->Open(options), 0);
 
   const kora::KoraOptionsV2& seen = vendor().lastOptions;
-  EXPECT_EQ(seen.computeUnit, options.computeUnit);
-  EXPECT_EQ(seen.execType, options.execType);
-  EXPECT_EQ(seen.modelType, options.modelType);
-  EXPECT_EQ(seen.inputNames, options.inputNames);
-  EXPECT_EQ(seen.outputNames, options.outputNames);
-  EXPECT_EQ(seen.scale, options.scale);
-  EXPECT_EQ(seen.mean, options.mean);
-  EXPECT_EQ(seen.stddev, options.stddev);
-  EXPECT_EQ(seen.prototxt, options.prototxt);
-  EXPECT_EQ(seen.modelPath, options.modelPath);
-  EXPECT_EQ(seen.cpuThreadCount, 4);
-  EXPECT_TRUE(seen.allowReshape);
+  ExpectEveryFieldButTheModel(seen, options);
   EXPECT_EQ(seen.modelBuffer, plain);
   EXPECT_FALSE(seen.encrypted);
-  EXPECT_EQ(seen.gpuCacheBuffer, cache);
-  EXPECT_EQ(seen.modelFlag, kora::AddOptions::HIGH_RESOLUTION);
-  EXPECT_EQ(seen.modelName, "net");
-  EXPECT_EQ(seen.inputShape, options.inputShape);
-  EXPECT_EQ(seen.mode, kora::MODE::RELEASE);
-  EXPECT_EQ(seen.dvfs, kora::Dvfs::LOW_PERFORMANCE);
-  EXPECT_EQ(seen.cacheSize, 16u);
   EXPECT_EQ(seen.modelBufferPtr, nullptr);
   EXPECT_EQ(seen.modelBufferSize, 0u);
   // The caller's record is left as it was.
