@@ -11,9 +11,9 @@
 #include <string>
 
 #include "common/clock.h"
-#include "kora/kora_free_deleter.h"
 #include "common/log.h"
 #include "kora/kora_file_utils.h"
+#include "kora/kora_free_deleter.h"
 
 namespace kora {
 
