@@ -1,9 +1,11 @@
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "common/file_descriptor.h"
 #include "common/log.h"
 #include "kora/kora_decrypt.h"
 #include "kora/kora_file_utils.h"
@@ -24,10 +26,11 @@ enum class FileTag { kUnreadable, kAbsent, kPresent };
 // The tag test on a model file: the tag text without its line feed, anywhere in the
 // file's first line. The line is read a chunk at a time and never held whole, so a
 // large model without a line feed costs a chunk of memory; the window searched keeps
-// the end of the previous chunk, for a tag that straddles two chunks.
+// the end of the previous chunk, for a tag that straddles two chunks. A read that
+// fails after the open (a folder) ends the line there, like the end of the file.
 FileTag ReadFileTag(const std::string& path) {
-  std::ifstream file(path);
-  if (!file.is_open()) {
+  const kora::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
     return FileTag::kUnreadable;
   }
   std::string tag = kora::kora_enc_version;
@@ -38,9 +41,9 @@ FileTag ReadFileTag(const std::string& path) {
   std::string window;
   window.reserve(kChunk + tag.size());
   for (;;) {
-    const std::streamsize count = file.rdbuf()->sgetn(chunk, kChunk);
+    const ssize_t count = kora::ReadSome(file.get(), chunk, kChunk);
     if (count <= 0) {
-      return FileTag::kAbsent;  // the end of the file, or one that cannot be read
+      return FileTag::kAbsent;  // the end of the file, or a read that failed
     }
     char* end = chunk + count;
     char* lineEnd = std::find(chunk, end, '\n');

@@ -2,6 +2,11 @@
 // checks, the encrypted-model test, file kinds, quantised types on the GPU, the orlo
 // NPU model read, the setters and the capability flags.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "kora_sdk/execution_options.h"
@@ -189,6 +194,56 @@ INSTANTIATE_TEST_SUITE_P(Offsets, TagOffsetTest,
                          ::testing::Values(0, 1, 20, 4073, 4075, 4076, 4078, 4094, 4095, 4096,
                                            8171, 8172, 8190, 65515, 65516, 65535, 65536,
                                            1048555, 1048576));
+
+// Weights paths that open but cannot be read: a folder, and /proc/self/mem, whose read
+// from its start fails. What was read before the failure, nothing, is the first line:
+// the model is not encrypted, and Create goes on with it.
+struct UnreadableCase {
+  const char* name;
+  bool folder;  // else a link to /proc/self/mem
+  bool flagged;
+  int result;
+  const char* message;  // null for none
+};
+
+class UnreadableWeightsTest : public ExecutionOptionsTest,
+                              public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableWeightsTest, CountsAsAnEmptyFirstLine) {
+  const UnreadableCase& c = GetParam();
+  const std::string path = ScratchPath("net.caffemodel");
+  if (c.folder) {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << strerror(errno);
+  } else {
+    ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0) << strerror(errno);
+  }
+  const std::string prototxt = WriteScratchFile("net.prototxt", "layer {}");
+  // The public sequence: KoraModel::Create accepts a path that exists.
+  SdkDevice::InstallThisLibrary();
+  SdkDevice::InstallWrapper("libkora_caffe_wrapper.so");
+  KoraModel model;
+  ASSERT_EQ(KoraModel::Create(ModelFWType::CAFFE, {"in"}, {"out"}, path, prototxt, model), 0);
+  ASSERT_EQ(model.SetEncrypted(c.flagged), 0);
+  log.Clear();
+  EXPECT_EQ(
+      ExecutionOptions::Create(ComputingUnit::CPU, ExecutionDataType::FLOAT32, model, options),
+      c.result);
+  if (c.message == nullptr) {
+    EXPECT_THAT(log.Lines(), IsEmpty());
+    EXPECT_EQ(options.compUnit, ComputingUnit::CPU);
+  } else {
+    EXPECT_THAT(log.Lines(), ElementsAre(CreateError(c.message)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnreadableWeightsTest,
+    ::testing::Values(
+        UnreadableCase{"Folder", true, false, 0, nullptr},
+        UnreadableCase{"FolderFlagged", true, true, 9, "Please call SetEncrypted(false)"},
+        UnreadableCase{"FailingRead", false, false, 0, nullptr},
+        UnreadableCase{"FailingReadFlagged", false, true, 9, "Please call SetEncrypted(false)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExecutionOptionsTest, BytesCountAsEncryptedOnlyWithTheWholeTag) {
   const std::vector<uint8_t> tag = ContainerTag();
