@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -5,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/file_descriptor.h"
 #include "kora/kora_file_utils.h"
 
 long fsize(FILE* stream) {
@@ -23,23 +25,32 @@ long fsize(FILE* stream) {
 
 namespace {
 
-bool IsRegularFile(const struct stat& status) { return S_ISREG(status.st_mode); }
+// Opens `path` for buffered reading when it is a regular file, and only then; null
+// otherwise. Only a regular file has a size that a seek to its end tells: a folder
+// would be sized as the largest offset there is, and a device or a FIFO has none.
+// The open does not wait (a FIFO's open would block until a writer comes), and the
+// kind is asked of what was opened, not of the path, which may change meanwhile.
+FILE* OpenRegularFile(const char* path) {
+  kora::FileDescriptor descriptor(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat status;
+  if (!descriptor.valid() || fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return nullptr;
+  }
+  const int flags = fcntl(descriptor.get(), F_GETFL);
+  if (flags == -1 || fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return nullptr;
+  }
+  FILE* file = fdopen(descriptor.get(), "rb");
+  if (file != nullptr) {
+    descriptor.release();  // the stream closes it
+  }
+  return file;
+}
 
 }  // namespace
 
 void read_from_file(char* path, unsigned char*& buffer, uint32_t* length) {
-  // Only a regular file has a size that a seek to its end tells: a folder would be
-  // sized as the largest offset there is, and a device or a FIFO has none (and a
-  // FIFO's open would block). Checked before the open, and again on what was opened.
-  struct stat status;
-  FILE* file = nullptr;
-  if (stat(path, &status) == 0 && IsRegularFile(status)) {
-    file = fopen(path, "rb");
-  }
-  if (file != nullptr && (fstat(fileno(file), &status) != 0 || !IsRegularFile(status))) {
-    fclose(file);
-    file = nullptr;
-  }
+  FILE* file = OpenRegularFile(path);
   if (file == nullptr) {
     printf("unable to read file %s\n", path);
     return;
