@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kora/kora_decrypt.h"
@@ -178,7 +179,9 @@ inline int KoraWrapperSession::Open(KoraModel& model, ExecutionOptions& options)
     return r;
   }
   if (koraSessionPtrV1 != nullptr) {
-    const kora::KoraOptionsV1 workingV1 = working;  // the V2-only fields stay behind
+    // The V2-only fields stay behind. The lists are moved, not copied: nothing reads
+    // the working record after this Open.
+    const kora::KoraOptionsV1 workingV1 = std::move(static_cast<kora::KoraOptionsV1&>(working));
     const int r = static_cast<kora::KoraSessionV1*>(koraSessionPtrV1)->Open(workingV1);
     if (r == 0) {
       return 0;

@@ -1,6 +1,7 @@
 #include "session/kora_session_impl.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "common/clock.h"
 #include "common/log.h"
@@ -56,7 +57,7 @@ KoraSessionImpl::~KoraSessionImpl() { Close(); }
 int KoraSessionImpl::Open(const KoraOptions& options) {
   KoraOptionsV2 widened;
   static_cast<KoraOptions&>(widened) = options;
-  return Helper_Open(widened);
+  return OpenSequence(widened, &widened);
 }
 
 int KoraSessionImpl::Open(const KoraOptionsV1& options) {
@@ -65,12 +66,14 @@ int KoraSessionImpl::Open(const KoraOptionsV1& options) {
   widened.modelBuffer = options.modelBuffer;
   widened.encrypted = options.encrypted;
   // gpuCacheBuffer stays null: a V1 Open never passes a GPU cache buffer on.
-  return Helper_Open(widened);
+  return OpenSequence(widened, &widened);
 }
 
 int KoraSessionImpl::Open(const KoraOptionsV2& options) { return Helper_Open(options); }
 
-int KoraSessionImpl::Helper_Open(const KoraOptionsV2& input) {
+int KoraSessionImpl::Helper_Open(const KoraOptionsV2& input) { return OpenSequence(input, nullptr); }
+
+int KoraSessionImpl::OpenSequence(const KoraOptionsV2& input, KoraOptionsV2* ownRecord) {
   const uint32_t start = clock::WallMicros();
   LogInfo("%s", kKoraVersionText);
   if (adapterClassPtr != nullptr) {
@@ -78,7 +81,14 @@ int KoraSessionImpl::Helper_Open(const KoraOptionsV2& input) {
     return 1;
   }
 
-  KoraOptionsV2 working = DecryptionWorkingCopy(input);
+  // The adapter is opened with a record private to the session. A record the session
+  // made itself serves as that record unless decryption reads it as its source;
+  // otherwise it is a copy of the input.
+  std::optional<KoraOptionsV2> copy;
+  if (ownRecord == nullptr || input.encrypted) {
+    copy.emplace(DecryptionWorkingCopy(input));
+  }
+  KoraOptionsV2& working = copy ? *copy : *ownRecord;
   modelType = input.modelType;
   computeUnit = input.computeUnit;
   if (!input.prototxt.empty()) {

@@ -29,10 +29,14 @@ class KoraSessionImpl final : public KoraSessionV2 {
   int Close() override;
   int GetModelInputShape(int index, std::vector<int>* shape) override;
 
-  // The open sequence shared by the three overloads; 0 or 1.
+  // The open sequence on a caller's record; 0 or 1.
   int Helper_Open(const KoraOptionsV2& options);
 
  private:
+  // The open sequence of all three overloads. `ownRecord` is null for a caller's
+  // record, or the input itself when the session made it (a widened record).
+  int OpenSequence(const KoraOptionsV2& input, KoraOptionsV2* ownRecord);
+
   AdapterInterface* adapterClassPtr = nullptr;
   ModelType modelType = ModelType::MAX_ENUM;
   ComputeUnit computeUnit = ComputeUnit::MAX_ENUM;
