@@ -32,7 +32,10 @@ TEST_P(DecryptPeakTest, HoldsAtMostTheCopiesItNeeds) {
   std::vector<uint8_t> callerBuffer;
   GiveModel(c.road, LargeContainer(), input, callerBuffer, "large.enc");
   input.encrypted = true;
-  kora::KoraOptionsV2 output = input;  // Decrypt_util's callers pass a copy
+  // The output as the library's callers make it: a copy of the input without the
+  // encrypted list that the plaintext replaces, so that filling the output's list
+  // allocates, and counts, as it does for them.
+  kora::KoraOptionsV2 output = kora::DecryptionWorkingCopy(input);
 
   size_t peak = 0;
   {

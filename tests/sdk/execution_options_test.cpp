@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
 // tag just before, across and just after boundaries of powers of two.
 class TagOffsetTest : public ExecutionOptionsTest, public ::testing::WithParamInterface<size_t> {
  protected:
-  // 1: the tag counts (SetEncrypted(true) is asked for), 0: it does not.
+  // 1: the tag counts (Create asks for SetEncrypted(true)), 0: it does not (Create
+  // succeeds); any other outcome fails the test and gives -1.
   int Detected(const std::string& contents) {
     KoraModel model = FileModel(ModelFWType::CAFFE, "net.caffemodel", contents);
     model.prototxt = ScratchPath("net.prototxt");
@@ -169,7 +170,14 @@ class TagOffsetTest : public ExecutionOptionsTest, public ::testing::WithParamIn
     log.Clear();
     const int result =
         ExecutionOptions::Create(ComputingUnit::CPU, ExecutionDataType::FLOAT32, model, options);
-    return result == 9 ? 1 : result == 0 ? 0 : -result;
+    if (result == 0 && log.Lines().empty()) {
+      return 0;
+    }
+    if (result == 9 && log.Lines() == std::vector<LogLine>{CreateError("Please call SetEncrypted(true)")}) {
+      return 1;
+    }
+    ADD_FAILURE() << "Create returned " << result << " with " << ::testing::PrintToString(log.Lines());
+    return -1;
   }
 };
 
