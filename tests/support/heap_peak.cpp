@@ -8,14 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORA_HEAP_HOOKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KORA_HEAP_HOOKS 1
-#endif
-#endif
+#include <cstdint>
 
 #if defined(KORA_HEAP_HOOKS)
 #include <sanitizer/allocator_interface.h>
@@ -26,21 +19,23 @@
 namespace {
 
 // Signed: a block allocated before the counting began may be released later.
+// Sequentially consistent throughout: a measurement that starts while another thread
+// allocates must see that allocation, or be seen by it (HeapPeak below).
 std::atomic<long long> current{0};
 std::atomic<long long> peak{0};
 
-void Allocated(size_t bytes) {
-  const long long now =
-      current.fetch_add(static_cast<long long>(bytes), std::memory_order_relaxed) +
-      static_cast<long long>(bytes);
-  long long highest = peak.load(std::memory_order_relaxed);
-  while (now > highest && !peak.compare_exchange_weak(highest, now, std::memory_order_relaxed)) {
+// The peak becomes `now` unless it is higher already.
+void RaisePeak(long long now) {
+  long long highest = peak.load();
+  while (now > highest && !peak.compare_exchange_weak(highest, now)) {
   }
 }
 
-void Released(size_t bytes) {
-  current.fetch_sub(static_cast<long long>(bytes), std::memory_order_relaxed);
+void Allocated(size_t bytes) {
+  RaisePeak(current.fetch_add(static_cast<long long>(bytes)) + static_cast<long long>(bytes));
 }
+
+void Released(size_t bytes) { current.fetch_sub(static_cast<long long>(bytes)); }
 
 }  // namespace
 
@@ -97,13 +92,29 @@ void free(void* block) {
 }
 
 void* realloc(void* block, size_t size) {
-  const size_t before = block != nullptr ? malloc_usable_size(block) : 0;
-  void* moved = __libc_realloc(block, size);
-  if (moved == nullptr && size != 0) {
-    return nullptr;  // the old block stays as it was
+  if (block == nullptr) {
+    return malloc(size);
   }
-  Released(before);
-  return Counted(moved);
+  const size_t before = malloc_usable_size(block);
+  void* moved = __libc_realloc(block, size);
+  if (moved == nullptr) {
+    if (size == 0) {
+      Released(before);  // the C library released the block
+    }
+    return nullptr;  // otherwise the old block stays as it was
+  }
+  // As the allocator holds them: a block that moved was allocated before the old one
+  // was released, so both count at that moment.
+  const size_t after = malloc_usable_size(moved);
+  if (moved != block) {
+    Allocated(after);
+    Released(before);
+  } else if (after > before) {
+    Allocated(after - before);
+  } else {
+    Released(before - after);
+  }
+  return moved;
 }
 
 void* memalign(size_t alignment, size_t size) { return Counted(__libc_memalign(alignment, size)); }
@@ -124,7 +135,14 @@ int posix_memalign(void** result, size_t alignment, size_t size) {
 
 void* valloc(size_t size) { return memalign(4096, size); }
 
-void* pvalloc(size_t size) { return memalign(4096, (size + 4095) & ~static_cast<size_t>(4095)); }
+void* pvalloc(size_t size) {
+  constexpr size_t kPage = 4096;
+  if (size > SIZE_MAX - (kPage - 1)) {
+    errno = ENOMEM;  // no whole number of pages holds it
+    return nullptr;
+  }
+  return memalign(kPage, (size + kPage - 1) & ~(kPage - 1));
+}
 
 }  // extern "C"
 
@@ -132,13 +150,22 @@ void* pvalloc(size_t size) { return memalign(4096, (size + 4095) & ~static_cast<
 
 namespace kora_test {
 
-HeapPeak::HeapPeak() : start_(current.load(std::memory_order_relaxed)) {
-  peak.store(start_, std::memory_order_relaxed);
+HeapPeak::HeapPeak() : start_(current.load()) {
+  peak.store(start_);
+  // An allocation of another thread between the two steps above may have found the
+  // peak of an earlier measurement, higher than its own, and left it alone: what is
+  // allocated now counts.
+  RaisePeak(current.load());
 }
 
 size_t HeapPeak::ExtraPeak() const {
-  const long long highest = peak.load(std::memory_order_relaxed);
+  const long long highest = peak.load();
   return highest > start_ ? static_cast<size_t>(highest - start_) : 0;
+}
+
+size_t HeapPeak::Extra() const {
+  const long long now = current.load();
+  return now > start_ ? static_cast<size_t>(now - start_) : 0;
 }
 
 }  // namespace kora_test

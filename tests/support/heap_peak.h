@@ -14,6 +14,21 @@ namespace kora_test {
 //
 // The counts are of usable block sizes, so a block weighs a little more than its
 // request: measure with margins of a few pages, not of single bytes.
+// Where a sanitizer owns the allocator, its hooks count (and its allocator's own
+// functions serve every call); elsewhere the program's own malloc family does.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KORA_HEAP_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORA_HEAP_HOOKS 1
+#endif
+#endif
+#if defined(KORA_HEAP_HOOKS)
+inline constexpr bool kHeapCountedByHooks = true;
+#else
+inline constexpr bool kHeapCountedByHooks = false;
+#endif
+
 class HeapPeak {
  public:
   // Starts a measurement: the peak is reset to what is allocated now.
@@ -21,6 +36,8 @@ class HeapPeak {
   // The most bytes allocated at one moment since the start, beyond what was
   // allocated at the start.
   size_t ExtraPeak() const;
+  // The bytes allocated now beyond what was allocated at the start.
+  size_t Extra() const;
 
  private:
   long long start_;
