@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/log.h"
 #include "kora_sdk/kora_sdk_json.h"
@@ -95,30 +96,77 @@ bool ReadOptionalWord(const nlohmann::json& jsonObject, const char* key, const W
   return true;
 }
 
-// Builds the document as the JSON library's own parse does, and stops at the first
-// array or object nested deeper than kMaxDocumentDepth.
-class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+// Builds the document from the JSON library's parse events as its own parse does
+// (for an object's repeated key, the last value stands), and stops at the first array
+// or object nested deeper than kMaxDocumentDepth. The values being filled are kept
+// on a stack of their own, so the depth is the stack's size.
+class DepthLimitedBuilder final : public nlohmann::json_sax<nlohmann::json> {
  public:
-  using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+  using json = nlohmann::json;
 
-  explicit DepthLimitedBuilder(nlohmann::json& document)
-      : Base(document, /*allow_exceptions_=*/false) {}
+  explicit DepthLimitedBuilder(json& document) : document_(document) {}
 
-  bool start_object(std::size_t elements) { return Enter() && Base::start_object(elements); }
-  bool start_array(std::size_t elements) { return Enter() && Base::start_array(elements); }
-  bool end_object() {
-    --depth_;
-    return Base::end_object();
+  bool null() override { return Add(nullptr); }
+  bool boolean(bool value) override { return Add(value); }
+  bool number_integer(number_integer_t value) override { return Add(value); }
+  bool number_unsigned(number_unsigned_t value) override { return Add(value); }
+  bool number_float(number_float_t value, const string_t&) override { return Add(value); }
+  bool string(string_t& value) override { return Add(std::move(value)); }
+  bool binary(binary_t& value) override { return Add(json(std::move(value))); }
+
+  bool start_object(std::size_t) override { return Enter(json::value_t::object); }
+  bool key(string_t& name) override {
+    key_ = std::move(name);
+    return true;
   }
-  bool end_array() {
-    --depth_;
-    return Base::end_array();
+  bool end_object() override { return Leave(); }
+  bool start_array(std::size_t) override { return Enter(json::value_t::array); }
+  bool end_array() override { return Leave(); }
+
+  bool parse_error(std::size_t, const std::string&, const json::exception&) override {
+    return false;
   }
 
  private:
-  bool Enter() { return ++depth_ <= kMaxDocumentDepth; }
+  bool Add(json&& value) {
+    Place(std::move(value));
+    return true;
+  }
 
-  int depth_ = 0;
+  // Puts `value` where the document expects the next value: the document itself, the
+  // end of the array being filled, or the object's member of the last key read.
+  json* Place(json&& value) {
+    if (open_.empty()) {
+      document_ = std::move(value);
+      return &document_;
+    }
+    json& parent = *open_.back();
+    if (parent.is_array()) {
+      json::array_t& elements = parent.get_ref<json::array_t&>();
+      elements.push_back(std::move(value));
+      return &elements.back();
+    }
+    json& member = parent.get_ref<json::object_t&>()[key_];
+    member = std::move(value);
+    return &member;
+  }
+
+  bool Enter(json::value_t type) {
+    if (open_.size() >= static_cast<std::size_t>(kMaxDocumentDepth)) {
+      return false;
+    }
+    open_.push_back(Place(json(type)));
+    return true;
+  }
+
+  bool Leave() {
+    open_.pop_back();
+    return true;
+  }
+
+  json& document_;
+  std::vector<json*> open_;  // the arrays and objects being filled, innermost last
+  string_t key_;
 };
 
 // One strict JSON value from `input` (text, or a file read as the parse goes), or the
@@ -127,7 +175,7 @@ template <typename Input>
 nlohmann::json ParseStrict(Input&& input) {
   nlohmann::json document;
   DepthLimitedBuilder builder(document);
-  if (!nlohmann::json::sax_parse(std::forward<Input>(input), &builder) || builder.is_errored()) {
+  if (!nlohmann::json::sax_parse(std::forward<Input>(input), &builder)) {
     return nlohmann::json(nlohmann::json::value_t::discarded);
   }
   return document;

@@ -204,6 +204,64 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The document is built from the parse's events as the JSON library's own parse
+// builds it: every kind of value with its exact number type, nesting, and for a
+// repeated key the last value.
+bool SameDocument(const json& built, const json& expected) {
+  if (built.type() != expected.type() || built.size() != expected.size()) {
+    return false;
+  }
+  if (built.is_object()) {
+    for (auto member = expected.begin(); member != expected.end(); ++member) {
+      const auto found = built.find(member.key());
+      if (found == built.end() || !SameDocument(*found, member.value())) {
+        return false;
+      }
+    }
+    return true;
+  }
+  if (built.is_array()) {
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (!SameDocument(built[i], expected[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+  return built == expected;
+}
+
+struct BuildCase {
+  const char* name;
+  const char* document;
+};
+
+using BuildTest = DocumentTable<BuildCase>;
+
+TEST_P(BuildTest, BuildsTheDocumentTheJsonLibraryParses) {
+  const json built = Document();
+  const json expected = json::parse(Param().document);
+  EXPECT_TRUE(SameDocument(built, expected)) << built.dump() << " for " << expected.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, BuildTest,
+    BothForms(std::vector<BuildCase>{
+        {"Scalars",
+         R"({"null": null, "yes": true, "no": false, "text": "a\"b\\c\u00e9\n"})"},
+        {"Numbers",
+         R"({"negative": -7, "unsigned": 18446744073709551615, "zero": 0, "fraction": 2.5, )"
+         R"("exponent": -1e-3, "integral": 4.0})"},
+        {"EmptyContainers", R"({"object": {}, "array": [], "inner": [[], {}]})"},
+        {"Nested",
+         R"({"a": {"b": [1, {"c": [true, null, "d"]}, [2, [3]]], "e": {"f": {}}}, "g": [{}]})"},
+        {"RepeatedKeys", R"({"k": 1, "k": [2], "o": {"x": 1, "x": {"y": 2}}, "k": "last"})"},
+        {"ManyMembers",
+         R"({"input_names": ["a", "b", "c"], "output_names": ["d"], "input_shape": )"
+         R"([[1, 224, 224, 3], [1, 10]], "scale": [0.5, 1], "cacheSize": 4096})"},
+    }),
+    CaseName<BuildCase>);
+
 TEST_F(JsonOptionsTest, ParseFailureReplacesTheEarlierDocument) {
   std::string argument = R"({"a": })";
   json document = {{"earlier", true}};
