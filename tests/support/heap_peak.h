@@ -16,17 +16,33 @@ namespace kora_test {
 // request: measure with margins of a few pages, not of single bytes.
 // Where a sanitizer owns the allocator, its hooks count (and its allocator's own
 // functions serve every call); elsewhere the program's own malloc family does.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORA_HEAP_HOOKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KORA_HEAP_HOOKS 1
+#if defined(__SANITIZE_ADDRESS__)
+#define KORA_HEAP_ASAN 1
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define KORA_HEAP_TSAN 1
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORA_HEAP_ASAN 1
+#endif
+#if __has_feature(thread_sanitizer)
+#define KORA_HEAP_TSAN 1
 #endif
 #endif
-#if defined(KORA_HEAP_HOOKS)
+#if defined(KORA_HEAP_ASAN) || defined(KORA_HEAP_TSAN)
+#define KORA_HEAP_HOOKS 1
 inline constexpr bool kHeapCountedByHooks = true;
 #else
 inline constexpr bool kHeapCountedByHooks = false;
+#endif
+// ThreadSanitizer runs its free hook for a block that realloc moves before its malloc
+// hook for the new block, so there the moment both exist is not seen. Nothing the
+// tests measure reallocates a model's buffer.
+#if defined(KORA_HEAP_TSAN)
+inline constexpr bool kHeapCountsMovedBlocksWhole = false;
+#else
+inline constexpr bool kHeapCountsMovedBlocksWhole = true;
 #endif
 
 class HeapPeak {

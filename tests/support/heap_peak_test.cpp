@@ -21,6 +21,9 @@ namespace {
 // A block that realloc moves exists beside the old one until the old one is
 // released: the peak holds both.
 TEST(HeapPeak, BlockThatMovesCountsBesideTheOldOne) {
+  if (!kHeapCountsMovedBlocksWhole) {
+    GTEST_SKIP() << "ThreadSanitizer's hooks see the old block go before the new one comes";
+  }
   constexpr size_t kOld = size_t{48} << 10;  // both below the C library's mmap threshold
   constexpr size_t kNew = size_t{96} << 10;
   // A block of the same size right behind keeps the block from growing in place;
