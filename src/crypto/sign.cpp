@@ -36,7 +36,7 @@ struct DigestDeleter {
 // holds no RSA private key. The file is closed before this returns.
 std::unique_ptr<RSA, RsaDeleter> ReadSigningKey() {
   const std::string path = platform::DevicePath(kSigningKeyPath);
-  FILE* file = fopen(path.c_str(), "r");
+  FILE* file = fopen(path.c_str(), "re");
   if (file == nullptr) {
     return nullptr;
   }
