@@ -1,3 +1,9 @@
+// CMake's ANDROID alone chooses this folder, and a device toolchain may leave it unset;
+// device paths taken from the environment must never reach a device.
+#if defined(__ANDROID__)
+#error "platform/host/ is for host builds only: a device build compiles platform/android/"
+#endif
+
 #include "kora_platform/system_properties.h"
 
 #include <sys/types.h>
