@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 . scripts/apt_install.sh
 
 # clang-14, libclang-rt-14-dev and llvm-14 (llvm-symbolizer): the sanitizer build and
-# the fuzz targets.
+# the fuzz targets; clang-tidy-14: the close-on-exec check (scripts/tidy.sh).
 packages="cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev \
 android-liblog-dev android-libboringssl-dev nlohmann-json3-dev libbenchmark-dev \
-clang-14 libclang-rt-14-dev llvm-14"
+clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14"
 
 # shellcheck disable=SC2086
 kora_apt_install $packages

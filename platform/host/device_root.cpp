@@ -1,3 +1,9 @@
+// CMake's ANDROID alone chooses this folder, and a device toolchain may leave it unset;
+// device paths taken from the environment must never reach a device.
+#if defined(__ANDROID__)
+#error "platform/host/ is for host builds only: a device build compiles platform/android/"
+#endif
+
 #include "kora_platform/device_root.h"
 
 #include <cstdlib>
@@ -5,7 +11,8 @@
 namespace kora::platform {
 
 std::string DevicePath(const char* absolutePath) {
-  const char* root = getenv("KORA_DEVICE_ROOT");
+  // None in a set-user-ID or set-group-ID program, whose environment its caller chose.
+  const char* root = secure_getenv("KORA_DEVICE_ROOT");
   if (root == nullptr) {
     return absolutePath;
   }

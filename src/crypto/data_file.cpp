@@ -7,7 +7,7 @@ namespace {
 
 // Opens `path` for writing (created or truncated); reports a failure.
 FILE* OpenForWriting(const char* path) {
-  FILE* file = fopen(path, "wb+");
+  FILE* file = fopen(path, "wb+e");
   if (file == nullptr) {
     printf("unable to write file %s\n", path);
   }
@@ -30,7 +30,7 @@ void FinishWriting(FILE* file, bool written, const char* path) {
 }  // namespace
 
 void read_data_from_file(char* path, unsigned char* buffer, uint32_t* length, uint32_t capacity) {
-  FILE* file = fopen(path, "rb");
+  FILE* file = fopen(path, "rbe");
   if (file == nullptr) {
     printf("unable to read file %s\n", path);
     return;

@@ -32,11 +32,18 @@ struct DigestDeleter {
   }
 };
 
+// Empties the thread's error queue at the end of its scope: the caller learns of a
+// failure from the result, and its own later crypto calls on this thread would read
+// errors left queued (those of a key file without a usable key) as theirs.
+struct ErrorQueueCleaner {
+  ~ErrorQueueCleaner() { ERR_clear_error(); }
+};
+
 // The signing key as the key file holds it now; null when the file is missing or
 // holds no RSA private key. The file is closed before this returns.
 std::unique_ptr<RSA, RsaDeleter> ReadSigningKey() {
   const std::string path = platform::DevicePath(kSigningKeyPath);
-  FILE* file = fopen(path.c_str(), "r");
+  FILE* file = fopen(path.c_str(), "re");
   if (file == nullptr) {
     return nullptr;
   }
@@ -49,6 +56,7 @@ std::unique_ptr<RSA, RsaDeleter> ReadSigningKey() {
 
 int signData_rsa_sha256(unsigned char* data, uint32_t length, unsigned char** signature,
                         uint32_t* signatureLength) {
+  ErrorQueueCleaner cleaner;
   if (signature == nullptr || signatureLength == nullptr || (data == nullptr && length > 0)) {
     return -1;
   }

@@ -187,7 +187,7 @@ nlohmann::json ParseStrict(Input&& input) {
 // document is refused like any other that is not JSON. A file that cannot be opened
 // or read gives the discarded value too.
 nlohmann::json ParseFile(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rbe"), fclose);
   if (!file) {
     return nlohmann::json(nlohmann::json::value_t::discarded);
   }

@@ -5,6 +5,7 @@
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/ec_key.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/nid.h>
 #include <openssl/pem.h>
@@ -83,16 +84,28 @@ std::vector<uint8_t> ExpectedSignature(RSA* rsa, const std::vector<uint8_t>& dat
   return signature;
 }
 
+// The errors queued on this thread's crypto error queue, one line each, taken off it.
+std::string TakeQueuedErrors() {
+  std::string errors;
+  while (const uint32_t error = ERR_get_error()) {
+    char text[256];
+    ERR_error_string_n(error, text, sizeof text);
+    errors += std::string(text) + "\n";
+  }
+  return errors;
+}
+
 struct SignResult {
   int status;
   std::vector<uint8_t> signature;
   uint32_t length;
   std::string output;  // standard output and standard error
   int leakedDescriptors;
+  std::string queuedErrors;  // what the call left on the thread's crypto error queue
 };
 
 SignResult Sign(std::vector<uint8_t> data) {
-  SignResult result{0, {}, 0, "", 0};
+  SignResult result{0, {}, 0, "", 0, ""};
   unsigned char* signature = nullptr;
   const int descriptors = OpenDescriptorCount();
   {
@@ -103,6 +116,7 @@ SignResult Sign(std::vector<uint8_t> data) {
     result.output = out.Text() + err.Text();
   }
   result.leakedDescriptors = OpenDescriptorCount() - descriptors;
+  result.queuedErrors = TakeQueuedErrors();
   if (result.status == 0) {
     result.signature.assign(signature, signature + result.length);
     free(signature);
@@ -134,6 +148,7 @@ TEST_P(SignDataTest, SignsWithPkcs1Sha256AndTheSameDataGivesTheSameSignature) {
   EXPECT_EQ(first.length, 256u);
   EXPECT_EQ(first.output, "");
   EXPECT_EQ(first.leakedDescriptors, 0);
+  EXPECT_EQ(first.queuedErrors, "");
   EXPECT_TRUE(Verifies(key.get(), data, first.signature));
   EXPECT_EQ(first.signature, ExpectedSignature(key.get(), data));
 
@@ -216,13 +231,17 @@ struct KeyFileCase {
 
 class UnusableKeyFileTest : public SignTest, public ::testing::WithParamInterface<KeyFileCase> {};
 
-TEST_P(UnusableKeyFileTest, SigningFailsSilentlyAndClosesTheFile) {
+// The key's errors stay off the thread's error queue, where the application's own
+// crypto calls would read them as theirs.
+TEST_P(UnusableKeyFileTest, SigningFailsSilentlyClosesTheFileAndLeavesNoQueuedError) {
   ASSERT_TRUE(key);
   GetParam().install(key.get());
+  ASSERT_EQ(TakeQueuedErrors(), "");
   SignResult result = Sign(Bytes("payload"));
   EXPECT_EQ(result.status, -1);
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.leakedDescriptors, 0);
+  EXPECT_EQ(result.queuedErrors, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

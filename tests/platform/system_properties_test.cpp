@@ -54,6 +54,14 @@ TEST_F(SystemPropertiesTest, FirstLineDecidesAndLineEndsAreNotPartOfTheValue) {
   EXPECT_EQ(Get("ro.hardware"), "6:pellux");
   WriteProps("ro.hardware=\nro.hardware=qcom\n");
   EXPECT_EQ(Get("ro.hardware"), "0:");
+  WriteProps("ro.build.type=user\nro.hardware=qcom");
+  EXPECT_EQ(Get("ro.hardware"), "4:qcom");
+}
+
+// Reading a folder fails: the property reads empty, and nothing is thrown.
+TEST_F(SystemPropertiesTest, FolderInPlaceOfTheFileReadsEmpty) {
+  std::filesystem::create_directory(root_ + "/default.prop");
+  EXPECT_EQ(Get("ro.hardware"), "0:");
 }
 
 TEST_F(SystemPropertiesTest, LongValueIsCutToWhatTheBufferHolds) {
