@@ -7,7 +7,8 @@
 # - taken in through add_subdirectory by the parent project tests/subproject, the
 #   library leaves the parent's build type alone (checked with none and with Debug)
 #   and registers no test, and the parent's copy of the consumer program builds
-#   and passes its checks.
+#   and passes its checks;
+# - none of these programs is built with the library's hardening flags.
 # Usage: scripts/consumer.sh [build folder]   (default build/host)
 set -eu
 cd "$(dirname "$0")/.."
@@ -20,6 +21,17 @@ prefix="$work/prefix"
 fail() {
   echo "scripts/consumer.sh: $*" >&2
   exit 1
+}
+
+# The library's hardening flags are its own: none may reach the commands that build a
+# consumer's program (<what> <commands>).
+check_own_flags() {
+  if printf '%s\n' "$2" |
+    grep -Eq -- '-fstack-protector-strong|_FORTIFY_SOURCE|-Werror=format-security|-z,relro|-z,now'; then
+    printf '%s\n' "$2" >&2
+    fail "$1 is built with the library's hardening flags"
+  fi
+  echo "ok     $1 is built with its own flags"
 }
 
 # Runs a consumer program; its checks go to the output, the library's log lines only
@@ -42,6 +54,7 @@ cmake -S examples/consumer -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$work/cmake" >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; fail "building examples/consumer failed"; }
 run_consumer "$work/cmake/kora_consumer"
+check_own_flags "the package's consumer" "$(ninja -C "$work/cmake" -t commands kora_consumer)"
 
 echo "== consumer: pkg-config kora_vndk"
 pc=$(find "$prefix" -name kora_vndk.pc)
@@ -50,6 +63,7 @@ PKG_CONFIG_PATH=$(dirname "$pc")
 export PKG_CONFIG_PATH
 libdir=$(pkg-config --variable=libdir kora_vndk)
 includedir=$(pkg-config --variable=includedir kora_vndk)
+check_own_flags "pkg-config's consumer" "$(pkg-config --cflags --libs kora_vndk)"
 # shellcheck disable=SC2046
 c++ -std=c++17 -o "$work/pkg-config-consumer" examples/consumer/consumer.cpp \
   $(pkg-config --cflags --libs kora_vndk) -Wl,-rpath,"$libdir" ||
@@ -82,3 +96,6 @@ done
 cmake --build "$work/subproject" >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; fail "building tests/subproject failed"; }
 run_consumer "$work/subproject/kora_parent_program"
+# The parent's own commands only: the compile and the link of its program.
+check_own_flags "the parent's program" \
+  "$(ninja -C "$work/subproject" -t commands kora_parent_program | grep 'consumer\.cpp')"
